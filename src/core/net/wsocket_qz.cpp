@@ -1,0 +1,158 @@
+#include "core/net/wsocket_qz.h"
+
+#include "core/net/code_page.h"
+#include "core/net/wire_codec.h"
+#include "core/net/wire_text.h"
+
+#include <QTcpSocket>
+
+namespace dk {
+
+WSocketQZ::WSocketQZ(QObject *parent)
+    : QObject(parent)
+    , socket_(new QTcpSocket(this))
+{
+    setObjectName(QStringLiteral("WSocketQZ"));
+    connect(socket_, &QTcpSocket::connected, this, &WSocketQZ::on_connected);
+    connect(socket_, &QTcpSocket::errorOccurred, this, &WSocketQZ::on_error);
+    connect(socket_, &QTcpSocket::readyRead, this, &WSocketQZ::on_ready_read);
+    connect(socket_, &QTcpSocket::disconnected, this, [this] {
+        if (state_ == State::Connected && !closing_) {
+            set_state(State::Ended);
+            Q_EMIT disconnected(0);
+        }
+    });
+}
+
+WSocketQZ::~WSocketQZ()
+{
+    close();
+}
+
+int WSocketQZ::error_number(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return 10061;
+    case QAbstractSocket::RemoteHostClosedError: return 0; // an orderly close
+    case QAbstractSocket::HostNotFoundError: return 11001;
+    case QAbstractSocket::SocketAccessError: return 10013;
+    case QAbstractSocket::SocketResourceError: return 10055;
+    case QAbstractSocket::SocketTimeoutError: return 10060;
+    case QAbstractSocket::NetworkError: return 10065;
+    case QAbstractSocket::AddressInUseError: return 10048;
+    case QAbstractSocket::SocketAddressNotAvailableError: return 10049;
+    case QAbstractSocket::UnsupportedSocketOperationError: return 10045;
+    case QAbstractSocket::OperationError: return 10057;
+    default: return 10050;
+    }
+}
+
+void WSocketQZ::set_state(State state)
+{
+    if (state_ == state)
+        return;
+    state_ = state;
+    Q_EMIT state_changed(state);
+}
+
+void WSocketQZ::connect_to_server(const QString &host, quint16 port)
+{
+    host_ = host;
+    port_ = port;
+    closing_ = false;
+    set_state(State::Connecting);
+    socket_->connectToHost(host, port);
+}
+
+void WSocketQZ::close()
+{
+    closing_ = true;
+    if (socket_->state() != QAbstractSocket::UnconnectedState)
+        socket_->abort();
+    buffer_.clear();
+    pending_.clear();
+}
+
+void WSocketQZ::on_connected()
+{
+    set_state(State::Connected);
+}
+
+void WSocketQZ::on_error(QAbstractSocket::SocketError error)
+{
+    if (closing_)
+        return;
+    if (state_ == State::Connecting) {
+        set_state(State::Ended);
+        Q_EMIT connect_failed(error_number(error));
+    } else if (state_ == State::Connected) {
+        set_state(State::Ended);
+        Q_EMIT disconnected(error_number(error));
+    }
+}
+
+bool WSocketQZ::send_request(const QString &plain_line)
+{
+    if (state_ != State::Connected || socket_->state() != QAbstractSocket::ConnectedState) {
+        Q_EMIT send_failed(QStringLiteral("ESocketException"),
+                           QStringLiteral("Socket is not connected (#10057 in Send)"));
+        return false;
+    }
+    QByteArray wire = encode_request(plain_line);
+    wire.append("\r\n");
+    if (socket_->write(wire) != wire.size()) {
+        Q_EMIT send_failed(QStringLiteral("ESocketException"),
+                           socket_->errorString() + QStringLiteral(" (#10057 in Send)"));
+        return false;
+    }
+    Q_EMIT request_sent(plain_line);
+    return true;
+}
+
+void WSocketQZ::on_ready_read()
+{
+    buffer_.append(socket_->readAll());
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = buffer_.indexOf("\r\n", start);
+        if (end < 0)
+            break;
+        const qsizetype length = end + 2 - start;
+        if (discarding_) {
+            // The tail of an over-long line: drop it, resume at the next line.
+            discarding_ = false;
+            Q_EMIT line_dropped(discarded_ + length);
+            discarded_ = 0;
+        } else if (length > kLineLimit) {
+            Q_EMIT line_dropped(length);
+        } else {
+            pending_.enqueue(buffer_.mid(start, length));
+        }
+        start = end + 2;
+    }
+    buffer_.remove(0, start);
+    if (buffer_.size() > kLineLimit) {
+        // Keep the last byte: it may be the CR of the line end.
+        const bool keep_cr = buffer_.endsWith('\r');
+        discarded_ += buffer_.size() - (keep_cr ? 1 : 0);
+        discarding_ = true;
+        buffer_ = keep_cr ? QByteArray("\r") : QByteArray();
+    }
+    // A handler may open a modal window whose loop reads the socket again;
+    // lines are taken from one queue, so they still start in arrival order.
+    while (!pending_.isEmpty() && state_ == State::Connected && !closing_)
+        deliver(pending_.dequeue());
+}
+
+void WSocketQZ::deliver(QByteArray line)
+{
+    // The text of a line ends at its first NUL byte.
+    const qsizetype nul = line.indexOf('\0');
+    if (nul >= 0)
+        line.truncate(nul);
+    if (line.isEmpty())
+        return;
+    Q_EMIT line_received(strip_line_end(from_wire(line)));
+}
+
+} // namespace dk
