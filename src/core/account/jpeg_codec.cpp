@@ -1,0 +1,110 @@
+#include "core/account/jpeg_codec.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+namespace dk {
+namespace {
+
+// libjpeg reports fatal errors through a callback that must not return;
+// jumping back to the caller turns them into an ordinary failure.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+void on_error(j_common_ptr info)
+{
+    auto *err = reinterpret_cast<ErrorManager *>(info->err);
+    std::longjmp(err->jump, 1);
+}
+
+void on_message(j_common_ptr) {}
+
+} // namespace
+
+std::optional<RgbImage> decode_jpeg(QByteArrayView data, qint64 max_pixels)
+{
+    if (data.isEmpty())
+        return std::nullopt;
+    jpeg_decompress_struct info{};
+    ErrorManager err{};
+    info.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = on_error;
+    err.pub.output_message = on_message;
+    // Everything the jump may skip over lives outside this frame's locals.
+    auto *image = new RgbImage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&info);
+        delete image;
+        return std::nullopt;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.data()), static_cast<unsigned long>(data.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        delete image;
+        return std::nullopt;
+    }
+    if (qint64(info.image_width) * info.image_height > max_pixels || info.image_width == 0 || info.image_height == 0) {
+        jpeg_destroy_decompress(&info);
+        delete image;
+        return std::nullopt;
+    }
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    image->width = int(info.output_width);
+    image->height = int(info.output_height);
+    image->pixels.resize(qsizetype(image->width) * image->height * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(image->pixels.data()) + qsizetype(info.output_scanline) * image->width * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::optional<RgbImage> result(std::move(*image));
+    delete image;
+    return result;
+}
+
+QByteArray encode_jpeg(const RgbImage &image, int quality)
+{
+    if (image.width <= 0 || image.height <= 0 || image.pixels.size() < qsizetype(image.width) * image.height * 3)
+        return {};
+    jpeg_compress_struct info{};
+    ErrorManager err{};
+    info.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = on_error;
+    err.pub.output_message = on_message;
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        return {};
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(image.width);
+    info.image_height = JDIMENSION(image.height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(reinterpret_cast<const unsigned char *>(image.pixels.constData())) +
+                       qsizetype(info.next_scanline) * image.width * 3;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    QByteArray out(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+} // namespace dk

@@ -1,0 +1,53 @@
+#include "ui/widgets/desktop.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace dk {
+
+bool QtDesktop::confirm(QWidget *parent, const QString &text)
+{
+    return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void QtDesktop::inform(QWidget *parent, const QString &text)
+{
+    QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+}
+
+void QtDesktop::warn(QWidget *parent, const QString &text)
+{
+    QMessageBox::warning(parent, QApplication::applicationDisplayName(), text);
+}
+
+void QtDesktop::open_url(const QString &url)
+{
+    QDesktopServices::openUrl(QUrl(url));
+}
+
+void QtDesktop::open_folder(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QString QtDesktop::open_file_name(QWidget *parent, const QString &title, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+}
+
+QString QtDesktop::save_file_name(QWidget *parent, const QString &title, const QString &filter,
+                                  const QString &default_suffix)
+{
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(default_suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+} // namespace dk
