@@ -1,6 +1,8 @@
 #include "client_harness.h"
 
+#include <QDeadlineTimer>
 #include <QSettings>
+#include <QTest>
 
 namespace dk::test {
 
@@ -35,6 +37,27 @@ void ClientHarness::write_settings_serial(const QString &serial)
     QSettings s(home() + QStringLiteral("dk-roulette.qz"), QSettings::IniFormat);
     s.setValue(QStringLiteral("PLAYER/SN"), serial);
     s.sync();
+}
+
+bool ClientHarness::connect_only()
+{
+    ClientCore &c = core();
+    c.socket.connect_to_server(c.settings.server_host, c.settings.server_port);
+    if (!server.wait_for_client())
+        return false;
+    QDeadlineTimer deadline(5000);
+    while (c.socket.state() != WSocketQZ::State::Connected && !deadline.hasExpired())
+        QTest::qWait(5);
+    return c.socket.state() == WSocketQZ::State::Connected;
+}
+
+void ClientHarness::pretend_logged_in(const QString &name, const QString &id)
+{
+    SessionState &s = core().session;
+    s.my_player_name = name;
+    s.my_player_id = id;
+    s.account_mode = QStringLiteral("update");
+    s.logged_in = true;
 }
 
 void ClientHarness::start()

@@ -39,6 +39,14 @@ public:
 
     void start();
 
+    // For tests of what happens after the login: connects the client's
+    // socket without the start-up sequence (no welcome screen, no login) and
+    // waits until the fake server has the connection.
+    bool connect_only();
+    // Fills the session as a successful login would have (name, id), so game
+    // lines can be played against a client that never logged in.
+    void pretend_logged_in(const QString &name = QStringLiteral("anna"), const QString &id = QStringLiteral("8812"));
+
     Client &client() { return *client_; }
     ClientCore &core() { return client_->core(); }
     Windows &windows() { return client_->windows(); }
