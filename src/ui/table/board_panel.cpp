@@ -6,6 +6,7 @@
 #include "ui/table/bet_controller.h"
 #include "ui/table/bets_panel.h"
 #include "ui/table/board_geometry.h"
+#include "ui/table/enter_bet.h"
 #include "ui/table/numbers_stats.h"
 #include "ui/table/table_limits.h"
 #include "ui/windows.h"
@@ -94,7 +95,12 @@ BoardPanel::BoardPanel(UiContext &ctx, QWidget *parent)
 
     connect(&ctx.core.bets, &BetsState::changed, this, &BoardPanel::sync_boxes);
     connect(controller_, &BetController::pending_changed, this, &BoardPanel::sync_boxes);
-    connect(&ctx.core.game, &GameState::after_game, this, &BoardPanel::hide_unchecked_bets);
+    connect(&ctx.core.game, &GameState::after_game, this, [this] {
+        // Nothing can be bet any more: an amount being asked for is cancelled.
+        if (ctx_.windows.enter_bet)
+            ctx_.windows.enter_bet->cancel_if_open();
+        hide_unchecked_bets();
+    });
 }
 
 void BoardPanel::build()

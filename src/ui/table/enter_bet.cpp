@@ -127,8 +127,6 @@ void Tf_enter_bet::ask(const QString &display_name)
     lbl_type_of_bets->setText(u' ' + display_name + u' ');
     setResult(0);
     show();
-    raise();
-    activateWindow();
 }
 
 void Tf_enter_bet::cancel_if_open()
