@@ -108,17 +108,17 @@ void BetCheckBox::paintEvent(QPaintEvent *)
         p.setPen(QPen(light ? QColor(0x75, 0x75, 0x75) : QColor(Qt::white), 1.2));
         p.setBrush(fill);
         p.drawEllipse(outer);
-        QPen dash(light ? QColor(0x9e, 0x9e, 0x9e) : QColor(255, 255, 255, 200), qMax(1.5, side / 10));
+        QPen dash(light ? QColor(0x9e, 0x9e, 0x9e) : QColor(255, 255, 255, 200), qMax(1.5, side / 12));
         dash.setStyle(Qt::DotLine);
         p.setPen(dash);
         p.setBrush(Qt::NoBrush);
-        const qreal inset = side * 0.14;
+        const qreal inset = side * 0.07;
         p.drawEllipse(outer.adjusted(inset, inset, -inset, -inset));
         if (amount_ > 0) {
             const QString text = short_amount(amount_);
             QFont f = font();
             f.setBold(true);
-            f.setPixelSize(qMax(6, int(side * (text.size() <= 2 ? 0.45 : text.size() == 3 ? 0.36 : 0.29))));
+            f.setPixelSize(qMax(6, int(side * (text.size() <= 2 ? 0.5 : text.size() == 3 ? 0.4 : 0.32))));
             p.setFont(f);
             p.setPen(light ? QColor(Qt::black) : QColor(Qt::white));
             p.drawText(outer, Qt::AlignCenter, text);

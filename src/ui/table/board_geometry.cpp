@@ -45,7 +45,7 @@ BoardGeometry::BoardGeometry(QSizeF panel)
             // Outside bets sit towards the right of their label, so its
             // caption stays readable under a chip.
             const QRectF r = outside_label(b.code);
-            p = {r.left() + r.width() * (b.kind == BetKind::Column ? 0.5 : 0.78), r.center().y()};
+            p = {r.left() + r.width() * 0.78, r.center().y()};
         }
         }
         chips_[std::size_t(b.code)] = p;
@@ -79,7 +79,7 @@ QPointF BoardGeometry::chip_centre(int code) const
 
 double BoardGeometry::chip_size() const
 {
-    return std::clamp(std::min(w_, h_) * 0.44, 12.0, 40.0);
+    return std::clamp(std::min(w_, h_) * 0.48, 12.0, 40.0);
 }
 
 QRectF BoardGeometry::board() const
