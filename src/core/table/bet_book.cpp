@@ -130,7 +130,7 @@ bool BetBook::withdraw(int code)
 {
     const bool was_placed = core_.bets.is_placed(code);
     take_back(code, true);
-    follow_total();
+    follow_total(); // also when nothing was taken back: the click still counts
     changed();
     return was_placed;
 }

@@ -7,6 +7,7 @@
 #include "ui/table/bets_panel.h"
 #include "ui/table/board_geometry.h"
 #include "ui/table/enter_bet.h"
+#include "ui/table/label_colour.h"
 #include "ui/table/numbers_stats.h"
 #include "ui/table/table_limits.h"
 #include "ui/windows.h"
@@ -63,15 +64,6 @@ void paint_label(QLabel *label, const QColor &background)
     p.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(p);
     label->setAutoFillBackground(true);
-}
-
-void set_text_colour(QLabel *label, const QColor &colour)
-{
-    if (label->palette().color(QPalette::WindowText) == colour)
-        return;
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
 }
 
 QRect pixel_rect(const QRectF &r)
@@ -295,7 +287,7 @@ void BoardPanel::refresh_highlights()
     if (cursor_visible_)
         covered |= c.bet(cursor_).mask;
     for (int n = 0; n < kNumberCount; ++n)
-        set_text_colour(numbers_[std::size_t(n)], (covered >> n) & 1U ? QColor(Qt::yellow) : QColor(Qt::white));
+        set_label_text_colour(numbers_[std::size_t(n)], (covered >> n) & 1U ? QColor(Qt::yellow) : QColor(Qt::white));
 }
 
 void BoardPanel::leaveEvent(QEvent *)

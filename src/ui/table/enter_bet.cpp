@@ -4,6 +4,7 @@
 #include "core/session/client_core.h"
 #include "core/table/bet_entry.h"
 #include "ui/table/board_panel.h"
+#include "ui/table/label_colour.h"
 #include "ui/table/roulette_window.h"
 #include "ui/table/table_limits.h"
 #include "ui/widgets/desktop.h"
@@ -57,17 +58,13 @@ void ChipLabel::mouseReleaseEvent(QMouseEvent *event)
 
 void ChipLabel::enterEvent(QEnterEvent *event)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, Qt::yellow);
-    setPalette(p);
+    set_label_text_colour(this, Qt::yellow);
     QLabel::enterEvent(event);
 }
 
 void ChipLabel::leaveEvent(QEvent *event)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, Qt::white);
-    setPalette(p);
+    set_label_text_colour(this, Qt::white);
     QLabel::leaveEvent(event);
 }
 

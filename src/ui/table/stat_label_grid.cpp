@@ -1,6 +1,7 @@
 #include "ui/table/stat_label_grid.h"
 
 #include "core/table/stat_labels.h"
+#include "ui/table/label_colour.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,15 +12,6 @@ namespace dk {
 namespace {
 
 constexpr int kRowsPerColumn = 19;
-
-void set_colour(QLabel *label, const QColor &colour)
-{
-    if (label->palette().color(QPalette::WindowText) == colour)
-        return;
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-}
 
 } // namespace
 
@@ -70,7 +62,7 @@ void StatLabelGrid::set_counts(const std::array<int, kBetCount> &counts, bool hi
             l->setText(stat_caption(l->toolTip(), count));
         }
         if (highlight)
-            set_colour(l, count > 0 ? QColor(Qt::yellow) : QColor(Qt::white));
+            set_label_text_colour(l, count > 0 ? QColor(Qt::yellow) : QColor(Qt::white));
     }
 }
 
