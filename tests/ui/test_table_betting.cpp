@@ -122,6 +122,9 @@ private Q_SLOTS:
                  QStringLiteral("qz_process_player_bets&anna^J77^12^2000^<17>5</17><145>20</145>^1^"));
         QVERIFY(!t.board->isEnabled());
         QVERIFY(t.panel->pnl_bets_commands->isHidden());
+        t.panel->btn_confirm_bets->click(); // e.g. its shortcut: nothing goes out twice
+        QTest::qWait(20);
+        QCOMPARE(t.h.server.requests_starting_with(QStringLiteral("qz_process_player_bets&")).size(), 1);
         const QList<QPair<QString, qint64>> saved = {
             {QStringLiteral("ck_straight_up_17_"), 5},
             {QStringLiteral("ck_red_1_3_5_7_9_12_14_16_18_19_21_23_25_27_30_32_34_36_"), 20}};

@@ -86,6 +86,9 @@ BetsPanel::BetsPanel(UiContext &ctx, QWidget *parent)
     layout->addWidget(pnl_bets_commands, 0, Qt::AlignTop);
 
     connect(btn_confirm_bets, &QPushButton::clicked, this, [this] {
+        // Its shortcut must not confirm (again) while the commands are put away.
+        if (!btn_confirm_bets->isVisibleTo(window()))
+            return;
         if (BoardPanel *b = board())
             b->controller().confirm();
     });
