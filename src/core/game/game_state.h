@@ -125,6 +125,10 @@ Q_SIGNALS:
     void dashboard_changed();
     void limits_changed();
     void landed_number_pushed(const QString &number);
+    // Players' balances changed outside the game handlers (the players-bets
+    // broadcast): the leaders of the active rooms, the rank and the
+    // dashboard winnings should be renewed.
+    void active_leaders_refresh_requested();
 };
 
 } // namespace dk

@@ -30,6 +30,19 @@ public:
     // The last confirmed set, for Rebet: check-box names with amounts.
     QList<QPair<QString, qint64>> saved_bets;
     bool skip_amount_dialog = false;
+    // Whether "Rebet" is offered now (the button is shown).
+    bool rebet_offered = false;
+
+    // The amount placed on a bet this round, 0 when it is not placed.
+    qint64 amount_of(int code) const
+    {
+        for (const PlacedBet &b : placed) {
+            if (b.code == code)
+                return b.amount;
+        }
+        return 0;
+    }
+    bool is_placed(int code) const { return amount_of(code) > 0; }
 
 Q_SIGNALS:
     void changed();

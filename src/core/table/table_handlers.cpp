@@ -1,12 +1,100 @@
 #include "core/table/table_handlers.h"
 
+#include "core/net/wire_text.h"
+#include "core/net/wire_values.h"
 #include "core/session/client_core.h"
+#include "core/table/bet_texts.h"
+#include "core/table/players_bets.h"
 
 namespace dk {
 
 TableHandlers::TableHandlers(ClientCore &core)
     : core_(core)
+    , book_(core)
 {
+    core.dispatcher.on(u"qz_process_player_bets_responce",
+                       [this](const QString &line) { on_process_player_bets_responce(line); });
+    core.dispatcher.on(u"qz_broadcast_players_bets", [this](const QString &line) { on_broadcast_players_bets(line); });
+
+    GameState &game = core.game;
+    connect(&game, &GameState::round_started, this, [this] { book_.round_started(); });
+    connect(&game, &GameState::after_game, this, [this] { book_.after_game(); });
+    connect(&game, &GameState::game_started, this, [this] { book_.reset_state(); });
+    connect(&game, &GameState::game_loaded, this, [this] { book_.reset_state(); });
+    connect(&game, &GameState::joined_room_changed, this, [this] {
+        if (core_.game.has_joined()) {
+            book_.reset_state();
+        } else if (!core_.bets.placed.isEmpty()) {
+            // Leaving the table takes every bet back before the exit goes out;
+            // this catches any way out that did not.
+            book_.clear_all();
+        }
+    });
+}
+
+// A private stand-in for the shared "beep option + event sound" rule.
+void TableHandlers::play_event_sound(const QString &file)
+{
+    if (core_.options.beep_on_game_events)
+        core_.sound.beep();
+    if (core_.options.sound_on_game_events) {
+        core_.sound.stop();
+        core_.sound.play_looping(core_.session.application_folder + file);
+    }
+}
+
+void TableHandlers::on_process_player_bets_responce(const QString &line)
+{
+    const QStringList f = split_fields(line);
+    if (f.size() < 2)
+        return;
+    const QString &code = f[1];
+    if (code == u"1") {
+        core_.report({bet_texts::kWrongSession}, true, false);
+    } else if (code == u"2") {
+        core_.report({bet_texts::kWrongRound}, true, false);
+    } else if (code == u"3") {
+        core_.report({bet_texts::kWrongBalance}, true, false);
+    } else {
+        core_.bets.bets_state = BetsState::Confirmed;
+        Q_EMIT core_.bets.changed();
+        play_event_sound(bet_texts::kAfterBetsConfirmedSound);
+    }
+}
+
+void TableHandlers::on_broadcast_players_bets(const QString &line)
+{
+    const QStringList f = split_fields(line);
+    if (f.size() < 2)
+        return;
+    const auto count = to_int32(f[1]);
+    if (!count)
+        return;
+    const QStringList records = read_records(*count, f.size() > 2 ? QStringView(f[2]) : QStringView());
+
+    GameState &game = core_.game;
+    game.logs.begin_batch();
+    for (RoomRecord &r : game.rooms)
+        r.players->begin_batch();
+
+    PlayerBetsRecord rec;
+    for (const QString &record : records) {
+        if (read_player_bets_record(record, game.bets_stamp_floor, rec) != RecordVerdict::Use)
+            continue;
+        game.logs.append(rec.room, players_bets_log_line(rec.player, rec.amounts, rec.total));
+        PlayersList &players = *game.room(rec.room).players;
+        const qsizetype at = players.index_of(rec.player);
+        qint64 balance = 0;
+        // A player the room does not list has no balance to lower.
+        if (at >= 0 && !__builtin_sub_overflow(players.at(at).balance, rec.total, &balance))
+            players.set_balance(rec.player, balance);
+    }
+
+    for (RoomRecord &r : game.rooms)
+        r.players->end_batch();
+    game.logs.end_batch();
+    game.logs.request_scroll();
+    Q_EMIT game.active_leaders_refresh_requested();
 }
 
 } // namespace dk

@@ -1,5 +1,21 @@
 #include "ui/rng/rng_tester.h"
 
+#include "core/net/wire_values.h"
+#include "core/rng/rng.h"
+#include "core/table/bet_texts.h"
+#include "ui/table/stat_label_grid.h"
+#include "ui/widgets/desktop.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 namespace dk {
 
 Tf_rng_tester::Tf_rng_tester(UiContext &ctx, QWidget *parent)
@@ -8,10 +24,119 @@ Tf_rng_tester::Tf_rng_tester(UiContext &ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("Tf_rng_tester"));
     setWindowTitle(QStringLiteral("RNG Tester"));
+
+    auto *params = new QGridLayout;
+    auto field = [this, params](const char *name, const char *caption, int column) {
+        auto *label = new QLabel(QString::fromLatin1(caption), this);
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->installEventFilter(this);
+        label->setBuddy(edit);
+        params->addWidget(label, 0, column);
+        params->addWidget(edit, 1, column);
+        connect(edit, &QLineEdit::textChanged, this, &Tf_rng_tester::fields_changed);
+        return edit;
+    };
+    e_k1 = field("e_k1", "K1:", 0);
+    e_k2 = field("e_k2", "K2:", 1);
+    e_randseed = field("e_randseed", "Rand Seed:", 2);
+    fields_ = {e_k1, e_k2, e_randseed};
+
+    btn_generate_1000 = new QPushButton(QStringLiteral("Generate Random Numbers"), this);
+    btn_generate_1000->setObjectName(QStringLiteral("btn_generate_1000"));
+    btn_generate_1000->setEnabled(false);
+    connect(btn_generate_1000, &QPushButton::clicked, this, [this] { generate_clicked(); });
+    params->addWidget(btn_generate_1000, 1, 3);
+
+    auto *numbers_heading = new QLabel(QStringLiteral("Generated Random Numbers:"), this);
+    m_numbers = new QPlainTextEdit(this);
+    m_numbers->setObjectName(QStringLiteral("m_numbers"));
+    m_numbers->setReadOnly(true);
+    m_numbers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_numbers->setMaximumHeight(120);
+
+    labels = new StatLabelGrid(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(params);
+    layout->addWidget(numbers_heading);
+    layout->addWidget(m_numbers);
+    layout->addWidget(labels, 1);
 }
 
-void Tf_rng_tester::load_and_run(const QString &, const QString &, const QString &, const QString &)
+bool Tf_rng_tester::eventFilter(QObject *watched, QEvent *event)
 {
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    if (edit && std::find(fields_.begin(), fields_.end(), edit) != fields_.end()) {
+        if (event->type() == QEvent::KeyPress) {
+            const QString text = static_cast<QKeyEvent *>(event)->text();
+            // Only digits are typed; backspace and keys that type nothing pass.
+            if (text.size() == 1 && text[0].isPrint() && !text[0].isDigit())
+                return true;
+        } else if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            // Only a move to another control leaves the field; the window
+            // losing the focus (or a message box) does not.
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                field_left(edit);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Tf_rng_tester::fields_changed()
+{
+    bool all_valid = true;
+    for (QLineEdit *f : fields_)
+        all_valid = all_valid && to_int32(f->text()).has_value();
+    btn_generate_1000->setEnabled(all_valid);
+}
+
+void Tf_rng_tester::field_left(QLineEdit *field)
+{
+    if (checking_ || !isVisible() || to_int32(field->text()))
+        return;
+    checking_ = true;
+    field->setFocus();
+    ctx_.desktop.warn(this, bet_texts::kRngValueRange);
+    field->setFocus();
+    checking_ = false;
+}
+
+bool Tf_rng_tester::generate_clicked()
+{
+    for (QLineEdit *f : fields_) {
+        if (f->text().isEmpty())
+            return false;
+    }
+    const auto k1 = to_int32(e_k1->text());
+    const auto k2 = to_int32(e_k2->text());
+    const auto seed = to_int32(e_randseed->text());
+    if (!k1 || !k2 || !seed) {
+        // Only values from outside get here (typed ones keep the button
+        // disabled): the last list and title stay, and the player is told.
+        ctx_.desktop.warn(this, bet_texts::kRngValueRange);
+        return false;
+    }
+    setWindowTitle(QStringLiteral("RNG TESTER"));
+    generate(*k1, *k2, *seed, 1000);
+    return true;
+}
+
+void Tf_rng_tester::generate(std::int32_t k1, std::int32_t k2, std::int32_t seed, int count)
+{
+    const RngRun run = generate_numbers(k1, k2, seed, count);
+    labels->set_counts(run.counts, false);
+    m_numbers->setPlainText(run.list_text());
+}
+
+void Tf_rng_tester::load_and_run(const QString &k1, const QString &k2, const QString &seed, const QString &game_id)
+{
+    e_k1->setText(k1);
+    e_k2->setText(k2);
+    e_randseed->setText(seed);
+    if (generate_clicked())
+        setWindowTitle(QStringLiteral("RNG Tester | Game Id: ") + game_id);
 }
 
 } // namespace dk

@@ -4,8 +4,18 @@
 
 #include <QWidget>
 
+#include <array>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
 namespace dk {
 
+class StatLabelGrid;
+
+// Reproduces a finished game's numbers from its published generator
+// parameters: the 1000 numbers and, per bet, how many of them it would have won.
 class Tf_rng_tester : public QWidget {
     Q_OBJECT
 public:
@@ -13,9 +23,28 @@ public:
 
     // Fills in a finished game's generator parameters and generates its numbers.
     void load_and_run(const QString &k1, const QString &k2, const QString &seed, const QString &game_id);
+    // The button's action; false when a parameter is not a 32-bit integer
+    // (the previous list and counts stay).
+    bool generate_clicked();
+
+    QLineEdit *e_k1 = nullptr;
+    QLineEdit *e_k2 = nullptr;
+    QLineEdit *e_randseed = nullptr;
+    QPushButton *btn_generate_1000 = nullptr;
+    QPlainTextEdit *m_numbers = nullptr;
+    StatLabelGrid *labels = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fields_changed();
+    void field_left(QLineEdit *field);
+    void generate(std::int32_t k1, std::int32_t k2, std::int32_t seed, int count);
+
     UiContext &ctx_;
+    std::array<QLineEdit *, 3> fields_{};
+    bool checking_ = false;
 };
 
 } // namespace dk
