@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpSocket>
 
 #include <algorithm>
 
@@ -18,6 +19,24 @@ namespace {
 QString value_or_blank(const QString &field)
 {
     return is_empty_marker(field) ? QString() : field;
+}
+
+// The presence broadcasts carry player names, and a name may hold an
+// apostrophe, which the general splitter would take for an opening quote and
+// swallow the rest of the line. Names never hold "&" or "^", so a plain split
+// at those is exact here.
+QStringList presence_fields(const QString &line)
+{
+    QStringList out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        if (i == line.size() || line[i] == u'&' || line[i] == u'^') {
+            if (i > start)
+                out << line.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -60,6 +79,13 @@ void SessionHandlers::send_login()
 void SessionHandlers::send_logout()
 {
     core_.send(request_line(u"qz_user_logout&", {or_empty_marker(core_.session.my_player_id)}));
+    // The program ends right after this request, and closing the connection
+    // drops whatever is still queued: hand it to the network first.
+    if (auto *tcp = core_.socket.findChild<QTcpSocket *>()) {
+        tcp->flush();
+        if (tcp->bytesToWrite() > 0)
+            tcp->waitForBytesWritten(500);
+    }
 }
 
 void SessionHandlers::on_search_sn(const QString &line)
@@ -168,7 +194,7 @@ void SessionHandlers::on_login(const QString &line)
 
 void SessionHandlers::on_presence(const QString &line, bool login)
 {
-    const QStringList f = split_fields(line);
+    const QStringList f = presence_fields(line);
     const auto count = to_int32(f.value(1));
     if (!count)
         return;
@@ -191,7 +217,7 @@ void SessionHandlers::on_presence(const QString &line, bool login)
 
 void SessionHandlers::on_new_player(const QString &line)
 {
-    const QStringList f = split_fields(line);
+    const QStringList f = presence_fields(line);
     if (f.size() < 3)
         return;
     Q_EMIT core_.session.system_log_requested({new_player_line(f[1], f[2])});
