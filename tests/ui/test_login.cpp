@@ -174,6 +174,22 @@ private Q_SLOTS:
         QVERIFY(!h.windows().my_account->img_my_avatar->picture().isNull());
     }
 
+    void a_corrupt_own_avatar_shows_the_default_picture()
+    {
+        test::ClientHarness h;
+        QFile broken(h.home() + QStringLiteral("avatars/anna.jpg"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("\xff\xd8\xff\xe0 this is no picture");
+        broken.close();
+        QVERIFY(h.connect_only());
+        h.server.send_line(login_line(QStringLiteral("0")));
+        QTRY_VERIFY(h.core().session.logged_in);
+        // The file exists, so nothing is asked for; the picture falls back.
+        QVERIFY(!h.windows().main->download_my_avatar_timer->isActive());
+        QCOMPARE(h.windows().my_account->img_my_avatar->file(), h.home() + QStringLiteral("dpa.jpg"));
+        QVERIFY(!h.windows().my_account->img_my_avatar->picture().isNull());
+    }
+
     void wrong_password_and_too_many_users_let_the_player_try_again()
     {
         test::ClientHarness h;
