@@ -105,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(!main->tool_visible(main->tbtn_admin));
         QVERIFY(main->tool_visible(main->tbtn_cashier));
         // No own avatar yet: it is asked for.
-        QVERIFY(h.server.requests().contains(QStringLiteral("qz_download_avatar&newbie^")));
+        QTRY_VERIFY(h.server.requests().contains(QStringLiteral("qz_download_avatar&newbie^")));
         QCOMPARE(account->e_email->text(), QStringLiteral("newbie@example.org"));
         QVERIFY(!account->e_player_name->isEnabled());
         QCOMPARE(h.windows().cashier->lbl_deposits_balance->text(), QStringLiteral("Deposits Balance: 0 tokens"));
