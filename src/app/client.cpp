@@ -3,6 +3,8 @@
 #include "app/default_services.h"
 #include "app/startup.h"
 #include "core/session/client_core.h"
+#include "core/session/local_files.h"
+#include "core/session/machine_ids.h"
 #include "ui/account/my_account.h"
 #include "ui/account/password_reset.h"
 #include "ui/account/referral.h"
@@ -28,6 +30,10 @@
 #include "ui/table/table_limits.h"
 #include "ui/widgets/desktop.h"
 
+#include <QCoreApplication>
+#include <QLocale>
+#include <QStandardPaths>
+
 namespace dk {
 
 Client::Client(ClientSettings settings, ClientServices services, QObject *parent)
@@ -47,8 +53,17 @@ Client::Client(ClientSettings settings, ClientServices services, QObject *parent
     }
     desktop_ = services.desktop;
     core_ = std::make_unique<ClientCore>(std::move(settings), *services.sound, *services.machine_ids);
+    prepare_session();
+    if (auto *qt_sound = dynamic_cast<QtSound *>(own_sound_.get())) {
+        QStringList files;
+        for (const QString &f : shipped_sound_files())
+            files << core_->session.application_folder + f;
+        qt_sound->preload(files);
+    }
     ui_ = std::make_unique<UiContext>(UiContext{*core_, windows_, *desktop_});
     create_windows();
+    // Overlays made by any window's constructor take the mask too.
+    windows_.options->apply_mask();
 
     connect(core_.get(), &ClientCore::report_requested, this,
             [this](const QStringList &lines, bool fatal, bool modal) { windows_.info->report(lines, fatal, modal); });
@@ -70,6 +85,26 @@ Client::~Client()
         delete *it;
     all_windows_.clear();
     core_.reset();
+}
+
+void Client::prepare_session()
+{
+    // Amounts travel and show with "." whatever the player's locale says.
+    QLocale::setDefault(QLocale::c());
+    SessionState &s = core_->session;
+    const QString program_folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    set_local_files(s, resolve_application_folder(core_->settings.home_dir, program_folder,
+                                                  QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)));
+    // The options window reads its file and may start the background sound
+    // while the windows are made, so the files must be in place first.
+    make_local_folders(s);
+    install_missing_files(QStringLiteral(":/assets"), s.application_folder);
+    s.machine_id_bios = clean_machine_id(core_->machine_ids.bios_serial());
+    s.machine_id_disk = clean_machine_id(core_->machine_ids.disk_serial(s.application_folder));
+    s.quit_requested = false;
+    s.logged_in = false;
+    core_->game.joined_room = kEmptyMarkerText;
+    core_->lovers.reset();
 }
 
 template <typename W>

@@ -51,6 +51,8 @@ Q_SIGNALS:
     void ended();
 
 private:
+    // Folders, shipped files and machine identifiers, before any window.
+    void prepare_session();
     void create_windows();
     template <typename W> W *make_window();
 

@@ -1,5 +1,9 @@
 #include "app/client.h"
 #include "app/command_line.h"
+#include "app/single_instance.h"
+#include "core/session/session_texts.h"
+#include "ui/session/main_window.h"
+#include "ui/widgets/desktop.h"
 
 #include <QApplication>
 
@@ -9,7 +13,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dk-roulette"));
-    QApplication::setApplicationDisplayName(QStringLiteral("DASHER-KEEPERS | MULTIPLAYER PERFORMANCE ROULETTE GAME"));
+    QApplication::setApplicationDisplayName(dk::session_text::application_title.toString());
     QApplication::setQuitOnLastWindowClosed(false);
 
     const dk::CommandLine cl = dk::parse_command_line(QApplication::arguments());
@@ -22,8 +26,21 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    dk::SingleInstance instance(QStringLiteral("dk-roulette-SemaphoreName"));
+    if (cl.single_instance && !instance.acquire()) {
+        instance.ask_first_to_raise();
+        dk::QtDesktop().warn(nullptr, dk::session_text::only_one_instance.toString());
+        return 0;
+    }
+
     dk::Client client(cl.settings);
     QObject::connect(&client, &dk::Client::ended, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QObject::connect(&instance, &dk::SingleInstance::raise_requested, &client, [&client] {
+        dk::Tf_main *main_window = client.windows().main;
+        main_window->showNormal();
+        main_window->raise();
+        main_window->activateWindow();
+    });
     client.start();
     return QApplication::exec();
 }

@@ -121,6 +121,8 @@ Q_SIGNALS:
     void forced_exit();
 
     void joined_room_changed();
+    // A room's player count changed (join and exit broadcasts).
+    void room_players_changed();
     void leaders_changed(int room);
     void dashboard_changed();
     void limits_changed();

@@ -9,6 +9,7 @@ class MachineIdSource {
 public:
     virtual ~MachineIdSource() = default;
     virtual QString bios_serial() const = 0;
+    // The serial of the disk that holds the folder.
     virtual QString disk_serial(const QString &folder) const = 0;
 };
 
@@ -22,5 +23,12 @@ private:
     QString bios_;
     QString disk_;
 };
+
+// The server accepts identifiers up to this length (after blanks are removed).
+inline constexpr int kMachineIdLimit = 48;
+
+// An identifier as it travels: every blank removed, the empty marker when
+// nothing is left.
+QString clean_machine_id(const QString &raw);
 
 } // namespace dk

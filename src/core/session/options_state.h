@@ -31,6 +31,8 @@ public:
 
 Q_SIGNALS:
     void mask_mode_changed(dk::MaskMode mode);
+    // A sound choice or the volume changed; the options window follows.
+    void changed();
 };
 
 } // namespace dk

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cmath>
 
@@ -33,6 +34,7 @@ public:
     QString my_player_name;
     QString my_password; // as typed, for the digest and the account window
     QString my_email;
+    QString my_note; // the account's note, visible to the administrator only
     bool is_admin = false;
     bool logged_in = false;
 
@@ -60,6 +62,11 @@ Q_SIGNALS:
     void lover_changed();
     // The own avatar file was written or replaced: every mirror reloads it.
     void own_avatar_changed();
+    // Lines for the main window's system log, added as one batch.
+    void system_log_requested(const QStringList &lines);
+    // "Users: " + the count as the last login or logout broadcast sent it.
+    void users_online_changed(const QString &received);
+    void serial_number_changed();
 };
 
 } // namespace dk

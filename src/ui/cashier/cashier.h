@@ -4,8 +4,18 @@
 
 #include <QWidget>
 
+#include <array>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
 namespace dk {
 
+class StatusPanels;
+
+// The cashier: account balances (payments and withdrawals) and the seven
+// history searches. The balances follow the session.
 class Tf_cashier : public QWidget {
     Q_OBJECT
 public:
@@ -14,7 +24,23 @@ public:
     // History searches are unavailable while a round is played.
     void set_searches_enabled(bool enabled);
 
+    static constexpr int kSearchKinds = 7;
+
+    QTabWidget *pc_cashier = nullptr;
+    QWidget *ts_account_balances = nullptr;
+    StatusPanels *sb_account_balances = nullptr;
+    QLabel *lbl_deposits_balance = nullptr;
+    QLabel *lbl_withdrawable_balance = nullptr;
+    // In tab order: deposits, tickets, referrals, referral earnings, fans,
+    // winnings, withdraws.
+    std::array<QWidget *, kSearchKinds> search_tabs{};
+    std::array<QPushButton *, kSearchKinds> search_buttons{};
+    std::array<QLabel *, kSearchKinds> search_infos{};
+
 private:
+    void show_balances();
+    void show_minimum_withdrawal();
+
     UiContext &ctx_;
 };
 

@@ -1,10 +1,25 @@
 #include "ui/session/main_window.h"
 
 #include "core/session/client_core.h"
+#include "core/session/session_handlers.h"
+#include "core/session/session_texts.h"
+#include "ui/account/my_account.h"
+#include "ui/admin/admin_module.h"
+#include "ui/admin/games.h"
+#include "ui/cashier/cashier.h"
+#include "ui/game/my_dashboard.h"
+#include "ui/rng/rng_tester.h"
+#include "ui/session/options_window.h"
+#include "ui/table/roulette_window.h"
+#include "ui/widgets/desktop.h"
+#include "ui/windows.h"
 #include "ui/game/rooms_view.h"
 #include "ui/widgets/status_panels.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QTextOption>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -20,7 +35,7 @@ Tf_main::Tf_main(UiContext &ctx, QWidget *parent)
     , ctx_(ctx)
 {
     setObjectName(QStringLiteral("Tf_main"));
-    setWindowTitle(QStringLiteral("Dasher-Keepers Roulette | Multiplayer Performance Game"));
+    setWindowTitle(session_text::main_caption.toString());
 
     tb_menu = addToolBar(QStringLiteral("Menu"));
     tb_menu->setObjectName(QStringLiteral("tb_menu"));
@@ -64,6 +79,12 @@ Tf_main::Tf_main(UiContext &ctx, QWidget *parent)
     system_log->setObjectName(QStringLiteral("system_log"));
     system_log->setReadOnly(true);
     system_log->setMaximumHeight(140);
+    system_log->setMaximumBlockCount(kSystemLogLines);
+    system_log->setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: white; }"));
+    QTextOption centred = system_log->document()->defaultTextOption();
+    centred.setAlignment(Qt::AlignHCenter);
+    system_log->document()->setDefaultTextOption(centred);
+    lbl_system_log->setAlignment(Qt::AlignHCenter);
     layout->addWidget(rooms, 1);
     layout->addWidget(lbl_system_log);
     layout->addWidget(system_log);
@@ -81,8 +102,116 @@ Tf_main::Tf_main(UiContext &ctx, QWidget *parent)
     download_my_avatar_timer->setObjectName(QStringLiteral("download_my_avatar_timer"));
     download_my_avatar_timer->setSingleShot(true);
 
+    ClientCore &core = ctx_.core;
+    connect(download_my_avatar_timer, &QTimer::timeout, this, [&core] {
+        // Whatever arrived meanwhile, or the default picture.
+        Q_EMIT core.session.own_avatar_changed();
+    });
+    connect(core.session_handlers.get(), &SessionHandlers::own_avatar_download_started, this, [this, &core] {
+        download_my_avatar_timer->start(core.settings.interval(1000));
+    });
+    connect(&core.session, &SessionState::system_log_requested, this, &Tf_main::append_system_log);
+    connect(&core.session, &SessionState::users_online_changed, this,
+            [this](const QString &users) { sb_main->set_panel(2, QStringLiteral("Users: ") + users); });
+    connect(&core.session, &SessionState::login_completed, this, &Tf_main::show_logged_in);
+    connect(&core.game, &GameState::game_loaded, this, &Tf_main::show_player_counts);
+    connect(&core.game, &GameState::game_players_loaded, this, &Tf_main::show_player_counts);
+    connect(&core.game, &GameState::room_players_changed, this, &Tf_main::show_player_counts);
+    connect_tools();
+
     // No input before the login succeeds.
     setEnabled(false);
+}
+
+void Tf_main::connect_tools()
+{
+    auto show_window = [](QWidget *w) {
+        if (!w)
+            return;
+        if (w->isMinimized())
+            w->showNormal();
+        else
+            w->show();
+        w->raise();
+        w->activateWindow();
+    };
+    auto show_modal = [](QDialog *w) {
+        if (!w)
+            return;
+        w->setWindowModality(Qt::ApplicationModal);
+        w->open();
+    };
+    Windows &w = ctx_.windows;
+    connect(tbtn_rng_tester, &QToolButton::clicked, this, [&w, show_window] { show_window(w.rng_tester); });
+    connect(tbtn_games, &QToolButton::clicked, this, [&w, show_window] { show_window(w.games); });
+    connect(tbtn_cashier, &QToolButton::clicked, this, [&w, show_window] { show_window(w.cashier); });
+    connect(tbtn_my_account, &QToolButton::clicked, this, [&w, show_modal] { show_modal(w.my_account); });
+    connect(tbtn_my_dashboard, &QToolButton::clicked, this, [&w, show_window] { show_window(w.my_dashboard); });
+    connect(tbtn_options, &QToolButton::clicked, this, [&w, show_modal] { show_modal(w.options); });
+    connect(tbtn_admin, &QToolButton::clicked, this, [&w, show_window] { show_window(w.admin); });
+    connect(tbtn_activate_roulette_table, &QToolButton::clicked, this, [&w] {
+        if (w.roulette) {
+            w.roulette->showNormal();
+            w.roulette->raise();
+        }
+    });
+    connect(tbtn_help, &QToolButton::clicked, this, [this] {
+        const QString &url = ctx_.core.game.help_url;
+        if (!url.isEmpty() && !is_empty_marker(url))
+            ctx_.desktop.open_url(url);
+    });
+    connect(tbtn_exit, &QToolButton::clicked, this, &QWidget::close);
+}
+
+void Tf_main::append_system_log(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    // One insertion per broadcast: the box repaints once and the block
+    // limit trims the top to the last 200 lines.
+    system_log->appendPlainText(lines.join(u'\n'));
+    QScrollBar *bar = system_log->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void Tf_main::show_player_counts()
+{
+    const GameState &g = ctx_.core.game;
+    int real = 0;
+    for (int room = R5; room < kRoomCount; ++room)
+        real += g.room(room).room_players;
+    sb_main->set_panel(0, QStringLiteral("Real Players: ") + QString::number(real));
+    sb_main->set_panel(1, QStringLiteral("Fun Players: ") + QString::number(g.room(R0).room_players));
+}
+
+void Tf_main::show_logged_in()
+{
+    for (QToolButton *b : {tbtn_rng_tester, tbtn_games, tbtn_cashier, tbtn_my_account, tbtn_my_dashboard})
+        set_tool_visible(b, true);
+    set_tool_visible(tbtn_admin, ctx_.core.session.is_admin);
+    tb_menu->adjustSize();
+    tb_menu->updateGeometry();
+    setEnabled(true);
+}
+
+void Tf_main::closeEvent(QCloseEvent *event)
+{
+    ClientCore &core = ctx_.core;
+    if (core.terminated()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (!ctx_.desktop.confirm(this, session_text::confirm_exit_app.toString()))
+        return;
+    if (core.game.has_joined()) {
+        ctx_.desktop.inform(this, session_text::active_game.toString());
+        return;
+    }
+    // Before a login there is nobody to log out.
+    if (core.session.logged_in)
+        core.session_handlers->send_logout();
+    core.terminate();
 }
 
 QToolButton *Tf_main::add_tool(const QString &name, const QString &caption)

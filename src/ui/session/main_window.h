@@ -24,6 +24,10 @@ class Tf_main : public QMainWindow {
 public:
     explicit Tf_main(UiContext &ctx, QWidget *parent = nullptr);
 
+    // Appends lines to the system log as one batch, keeping the last 200.
+    void append_system_log(const QStringList &lines);
+    static constexpr int kSystemLogLines = 200;
+
     // Shows or hides a tool button together with the separator before it.
     void set_tool_visible(QToolButton *button, bool visible);
     bool tool_visible(QToolButton *button) const;
@@ -48,8 +52,14 @@ public:
     StatusPanels *sb_main = nullptr;
     QTimer *download_my_avatar_timer = nullptr;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QToolButton *add_tool(const QString &name, const QString &caption);
+    void connect_tools();
+    void show_player_counts();
+    void show_logged_in();
 
     UiContext &ctx_;
 };

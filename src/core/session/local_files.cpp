@@ -1,0 +1,126 @@
+#include "core/session/local_files.h"
+
+#include "core/session/session_state.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace dk {
+namespace {
+
+QString with_slash(QString folder)
+{
+    folder = QDir::fromNativeSeparators(folder);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+bool writable_folder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isWritable())
+        return false;
+    // The permission bits can lie (read-only mounts); a real file settles it.
+    QFile probe(with_slash(folder) + QStringLiteral(".dk-write-probe"));
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.close();
+    probe.remove();
+    return true;
+}
+
+} // namespace
+
+const QStringList &shipped_sound_files()
+{
+    static const QStringList files = {
+        QStringLiteral("background.wav"), QStringLiteral("before_game.wav"),
+        QStringLiteral("round_start.wav"), QStringLiteral("after_bets_confirmed.wav"),
+        QStringLiteral("round_stop.wav"),  QStringLiteral("win_on_round"),
+        QStringLiteral("after_game.wav"),
+    };
+    return files;
+}
+
+const QStringList &shipped_picture_files()
+{
+    static const QStringList files = {QStringLiteral("dpa.jpg"), QStringLiteral("dla.jpg"),
+                                      QStringLiteral("dnpa.jpg"), QStringLiteral("dnla.jpg")};
+    return files;
+}
+
+QString resolve_application_folder(const QString &home_dir, const QString &program_folder,
+                                   const QString &user_data_folder)
+{
+    if (!home_dir.isEmpty())
+        return with_slash(QDir(home_dir).absolutePath());
+    if (writable_folder(program_folder))
+        return with_slash(QDir(program_folder).absolutePath());
+    return with_slash(QDir(user_data_folder).absolutePath());
+}
+
+void set_local_files(SessionState &session, const QString &application_folder)
+{
+    session.application_folder = with_slash(application_folder);
+    const QString base = session.application_folder + kProgramFileName.toString();
+    session.settings_file = base + QStringLiteral(".qz");
+    session.options_file = base + QStringLiteral(".ini");
+    session.logs_folder = session.application_folder + QStringLiteral("logs/");
+    session.avatars_folder = session.application_folder + QStringLiteral("avatars/");
+}
+
+bool make_local_folders(const SessionState &session)
+{
+    QDir dir;
+    bool ok = true;
+    for (const QString &folder : {session.application_folder, session.logs_folder, session.avatars_folder}) {
+        if (!folder.isEmpty() && !dir.mkpath(folder))
+            ok = false;
+    }
+    return ok;
+}
+
+int install_missing_files(const QString &source_folder, const QString &application_folder)
+{
+    int copied = 0;
+    const QString from = with_slash(source_folder);
+    const QString to = with_slash(application_folder);
+    for (const QStringList *list : {&shipped_sound_files(), &shipped_picture_files()}) {
+        for (const QString &name : *list) {
+            const QString target = to + name;
+            if (QFileInfo::exists(target) || !QFileInfo::exists(from + name))
+                continue;
+            if (QFile::copy(from + name, target)) {
+                // Files copied out of the program's resources arrive read-only.
+                QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+                ++copied;
+            }
+        }
+    }
+    return copied;
+}
+
+QString read_serial_number(const QString &settings_file)
+{
+    if (settings_file.isEmpty() || !QFileInfo::exists(settings_file))
+        return {};
+    QSettings s(settings_file, QSettings::IniFormat);
+    return s.value(QStringLiteral("PLAYER/SN")).toString().trimmed();
+}
+
+bool write_serial_number(const QString &settings_file, const QString &serial)
+{
+    if (settings_file.isEmpty())
+        return false;
+    QSettings s(settings_file, QSettings::IniFormat);
+    s.setValue(QStringLiteral("PLAYER/SN"), serial);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+} // namespace dk

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace dk {
+
+class SessionState;
+
+// The program's file name: the settings and options files are named after it,
+// whatever binary hosts the client.
+inline constexpr QStringView kProgramFileName = u"dk-roulette";
+
+// The sounds and default pictures that ship with the program and live in the
+// application folder.
+const QStringList &shipped_sound_files();
+const QStringList &shipped_picture_files();
+
+// The folder the client keeps its files in, ending in "/": the home folder
+// when one is given, else the program's folder when it can be written, else
+// the user's data folder (an installed program still works).
+QString resolve_application_folder(const QString &home_dir, const QString &program_folder,
+                                   const QString &user_data_folder);
+
+// Sets the application folder and the file and folder names derived from it.
+void set_local_files(SessionState &session, const QString &application_folder);
+
+// Creates the application, logs and avatars folders when missing. Returns
+// false when one cannot be made.
+bool make_local_folders(const SessionState &session);
+
+// Copies every shipped file of source_folder that the application folder
+// lacks; files already there are kept (the player may have replaced them).
+// Returns the number of files copied.
+int install_missing_files(const QString &source_folder, const QString &application_folder);
+
+// The serial number of the settings file ("PLAYER"/"SN"); "" when absent.
+QString read_serial_number(const QString &settings_file);
+// Writes it at once; false when the file cannot be written.
+bool write_serial_number(const QString &settings_file, const QString &serial);
+
+} // namespace dk
