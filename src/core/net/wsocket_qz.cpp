@@ -67,8 +67,12 @@ void WSocketQZ::connect_to_server(const QString &host, quint16 port)
 void WSocketQZ::close()
 {
     closing_ = true;
-    if (socket_->state() != QAbstractSocket::UnconnectedState)
+    if (socket_->state() != QAbstractSocket::UnconnectedState) {
+        // A request sent just before the end (the logout) must still leave:
+        // hand what is buffered to the system before the socket goes.
+        socket_->flush();
         socket_->abort();
+    }
     buffer_.clear();
     pending_.clear();
 }

@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTcpSocket>
 
 #include <algorithm>
 
@@ -78,14 +77,9 @@ void SessionHandlers::send_login()
 
 void SessionHandlers::send_logout()
 {
+    // The program ends right after this request; closing the connection
+    // hands what is queued to the network first.
     core_.send(request_line(u"qz_user_logout&", {or_empty_marker(core_.session.my_player_id)}));
-    // The program ends right after this request, and closing the connection
-    // drops whatever is still queued: hand it to the network first.
-    if (auto *tcp = core_.socket.findChild<QTcpSocket *>()) {
-        tcp->flush();
-        if (tcp->bytesToWrite() > 0)
-            tcp->waitForBytesWritten(500);
-    }
 }
 
 void SessionHandlers::on_search_sn(const QString &line)
