@@ -8,6 +8,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace dk {
@@ -76,6 +77,9 @@ TableRoomPanel::TableRoomPanel(UiContext &ctx, QWidget *parent)
     mine->addWidget(lbl_my_balance_r, 2, 0, 1, 2);
     mine->addWidget(lbl_my_lover_r, 3, 0, 1, 2);
     info->column()->addLayout(mine);
+    // The room's pages keep their height; the free space goes to the bottom.
+    info->column()->setStretchFactor(info->ntbk_game_info, 0);
+    info->column()->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
