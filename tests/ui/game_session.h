@@ -18,7 +18,11 @@
 #include "ui/game/table_room_panel.h"
 #include "ui/widgets/status_panels.h"
 
+#include "ui/widgets/picture.h"
+
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -39,6 +43,18 @@ public:
         QDir().mkpath(s.avatars_folder);
         h.windows().main->setEnabled(true);
         QObject::connect(&h.core().socket, &WSocketQZ::line_received, [this] { ++received; });
+    }
+
+    // The four default pictures, each a plain colour.
+    void write_default_pictures()
+    {
+        for (const char *name : {"dpa.jpg", "dla.jpg", "dnpa.jpg", "dnla.jpg"}) {
+            QImage img(16, 16, QImage::Format_RGB32);
+            img.fill(Qt::gray);
+            QFile f(h.home() + QString::fromLatin1(name));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(encode_jpeg_picture(img));
+        }
     }
 
     // Sends lines and waits until the client has handled them all.

@@ -11,6 +11,10 @@
 #include "ui/game/number_history.h"
 #include "ui/net/info_window.h"
 #include "ui/net/notification_window.h"
+#include "ui/game/show_avatar.h"
+#include "ui/game/show_avatars.h"
+#include "ui/widgets/avatar_image.h"
+#include "ui/widgets/picture.h"
 
 #include <QListView>
 #include <QPlainTextEdit>
@@ -303,6 +307,66 @@ private Q_SLOTS:
                  QStringLiteral("Your Cashier is Empty or there are Not Enough Funds to Join The Game on current Room.\n"
                                 "You may choose another Room."));
         QVERIFY(!s.table().isVisible());
+    }
+
+    void winners_update_lists_even_for_players_not_listed()
+    {
+        GameSession s;
+        QVERIFY(s.ok);
+        QVERIFY(s.play(LoadGameLine().line()));
+        QVERIFY(!s.h.windows().notification->isVisible()); // no notice sent
+        QVERIFY(s.play(broadcast(QStringLiteral("qz_broadcast_game_players"), {player_record("bob", "r10", 2000)})));
+        // Nobody joined, a room runs: the result phase still counts down (at a hidden table).
+        QVERIFY(s.play(QStringLiteral("qz_round_stop&1&9")));
+        QVERIFY(s.table().round_timer->isActive());
+        QVERIFY(!s.table().isVisible());
+        QVERIFY(s.play(broadcast(QStringLiteral("qz_broadcast_round_winners"),
+                                 {win_record("newcomer", "r10", 50, 2050), win_record("bob", "r10", 5, 2005),
+                                  win_record("anna", "r99", 10, 2010), win_record("anna", "r99", 30, 2040)})));
+        QCOMPARE(list_lines(s.tab(R10).lb_players_balance), (QStringList{"newcomer-2050", "bob-2005"}));
+        QCOMPARE(s.log(R10), QStringLiteral("Current Game started at: 10:00:00\r\n'newcomer' wins 50\r\n'bob' wins 5"));
+        // The player's own records of an unknown room still reach the table; the last stays.
+        QCOMPARE(s.table().lbl_winnings->text(), QStringLiteral("30"));
+        QCOMPARE(s.table().lbl_balance->text(), QStringLiteral("2040"));
+        QCOMPARE(s.game().round_win_status, 1);
+        // No records: nothing changes.
+        QVERIFY(s.play(QStringLiteral("qz_broadcast_round_winners&0&`")));
+        QCOMPARE(s.tab(R10).lb_players_balance->model()->rowCount(), 2);
+    }
+
+    void pointing_at_avatars_and_players_pops_them_up()
+    {
+        GameSession s;
+        QVERIFY(s.ok);
+        s.write_default_pictures();
+        QVERIFY(s.play(LoadGameLine().line()));
+        QVERIFY(s.play(broadcast(QStringLiteral("qz_broadcast_game_players"),
+                                 {player_record("bo-b", "r10", 2000, "amy")})));
+        QCOMPARE(s.h.find<AvatarImage>(QStringLiteral("img_lover_avatar_kp1_r10_"))->file(), s.h.home() + QStringLiteral("dla.jpg"));
+        QCOMPARE(s.h.find<AvatarImage>(QStringLiteral("img_player_avatar_kp2_r10"))->file(), s.h.home() + QStringLiteral("dnpa.jpg"));
+        QCOMPARE(s.h.find<AvatarImage>(QStringLiteral("img_lover_avatar_kp2_r10"))->file(), s.h.home() + QStringLiteral("dnla.jpg"));
+        auto *img = s.h.find<AvatarImage>(QStringLiteral("img_player_avatar_kp1_r10"));
+        QVERIFY(img);
+        QCOMPARE(img->shape()->objectName(), QStringLiteral("sh_img_player_avatar_kp1_r10"));
+        QCOMPARE(img->shape()->toolTip(), QStringLiteral("img_player_avatar_kp1_r10"));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        img->set_picture(picture);
+        Q_EMIT img->shape()->pointer_entered();
+        Tf_show_avatar *one = s.h.windows().show_avatar;
+        QVERIFY(one->isVisible());
+        QCOMPARE(one->img_user_avatar->picture().pixelColor(0, 0), QColor(Qt::red));
+        Q_EMIT img->shape()->pointer_left();
+        QVERIFY(!one->isVisible());
+
+        QListView *list = s.tab(R10).lb_players_balance;
+        Q_EMIT list->entered(list->model()->index(0, 0));
+        Tf_show_avatars *two = s.h.windows().show_avatars;
+        QVERIFY(two->isVisible());
+        QCOMPARE(two->img_player_avatar->file(), s.h.home() + QStringLiteral("dpa.jpg"));
+        QCOMPARE(two->img_lover_avatar->file(), s.h.home() + QStringLiteral("dla.jpg"));
+        Q_EMIT list->viewportEntered();
+        QVERIFY(!two->isVisible());
     }
 
     void joins_and_exits_keep_tickets_counters_and_last_join()
