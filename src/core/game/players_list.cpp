@@ -173,6 +173,12 @@ void PlayersList::replace_all(QList<PlayerEntry> entries)
     endResetModel();
 }
 
+void PlayersList::prepare_index() const
+{
+    if (!index_valid_)
+        rebuild_index();
+}
+
 void PlayersList::sort_for_leaders()
 {
     compact();
@@ -206,7 +212,15 @@ void PlayersList::sort_for_leaders()
     }
     if (!moved)
         return;
+    // The names stay the same: move their places in the index instead of
+    // hashing every name again.
+    const bool keep_index = index_valid_ && !has_duplicates_;
     replace_all(std::move(sorted));
+    if (keep_index) {
+        for (qsizetype i = 0; i < entries_.size(); ++i)
+            index_[entries_[i].name] = i;
+        index_valid_ = true;
+    }
 }
 
 } // namespace dk

@@ -48,6 +48,9 @@ public:
     void clear();
     void replace_all(QList<PlayerEntry> entries);
 
+    // Builds the name index now rather than at the next look-up.
+    void prepare_index() const;
+
     // Puts the entries in the leader order (leader_order_before).
     void sort_for_leaders();
 
