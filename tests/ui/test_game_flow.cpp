@@ -67,6 +67,7 @@ private Q_SLOTS:
         // Ticket sales.
         BeforeGameLine before;
         before.rounds = 2;
+        before.bet_seconds = 600; // the round's bets stay open through the checks
         QVERIFY(s.play(before.line()));
         QCOMPARE(s.rooms().pnl_game_info->text(), QStringLiteral("Game Announcement: A new game will start at: 11:00:00"));
         QCOMPARE(s.log(R0), announcement_text(QStringLiteral("G101"), QStringLiteral("11:00:00")));
@@ -139,7 +140,7 @@ private Q_SLOTS:
         QTRY_VERIFY(s.rooms().pnl_game_info->text().startsWith(QStringLiteral("Place Your Bets | Round 1 of 2 opened | Bets Closing in ")));
         QVERIFY(t.lbl_round_info_top->text().startsWith(QStringLiteral("Place Your Bets | Round 1 of 2 opened")));
         QCOMPARE(t.semaphore_colour(), QStringLiteral("lime"));
-        QVERIFY(s.log(R0).endsWith(round_opened_text(1, 2, 20)));
+        QVERIFY(s.log(R0).endsWith(round_opened_text(1, 2, 600)));
         QCOMPARE(s.h.sound.events.last(), QStringLiteral("play round_start.wav"));
 
         // Bets close on 17.

@@ -87,7 +87,7 @@ private Q_SLOTS:
         LoadGameLine load;
         load.states = states;
         load.phase = phase;
-        load.seconds_left = 7;
+        load.seconds_left = 900; // long enough that no test machine sees it end
         load.offset = 30;
         load.players = {2, 1, 0, 4, 3};
         load.notification = QStringLiteral("Maintenance at noon");
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(s.h.sound.events.isEmpty() ? QString() : s.h.sound.events.last(), sound);
         QCOMPARE(s.table().round_timer->isActive(), round_timer);
         if (round_timer)
-            QCOMPARE(s.game().table.round.tag_ms, 7000);
+            QVERIFY(s.game().table.round.tag_ms > 850000 && s.game().table.round.tag_ms <= 900000);
         QCOMPARE(s.rooms().pnl_left->isVisibleTo(s.h.windows().main), s.game().any_room_in(u"1"));
         QVERIFY(s.h.windows().notification->isVisible());
         QVERIFY(!s.h.windows().main->tool_visible(s.h.windows().main->tbtn_help));
@@ -313,7 +313,9 @@ private Q_SLOTS:
     {
         GameSession s;
         QVERIFY(s.ok);
-        QVERIFY(s.play(LoadGameLine().line()));
+        LoadGameLine load;
+        load.result_seconds = 600;
+        QVERIFY(s.play(load.line()));
         QVERIFY(!s.h.windows().notification->isVisible()); // no notice sent
         QVERIFY(s.play(broadcast(QStringLiteral("qz_broadcast_game_players"), {player_record("bob", "r10", 2000)})));
         // Nobody joined, a room runs: the result phase still counts down (at a hidden table).

@@ -24,6 +24,7 @@ void join_r5_in_ticket_sales(GameSession &s, int pause_seconds = 60)
     LoadGameLine load;
     load.states = {"0", "0", "0", "0", "0"};
     load.pause_seconds = pause_seconds;
+    load.bet_seconds = 600; // bets stay open through the checks
     QVERIFY(s.play(load.line()));
     s.game().joined_room = QStringLiteral("r5");
     QVERIFY(s.play(QStringLiteral("qz_join_game_responce&0&E5&95")));
@@ -156,12 +157,27 @@ private Q_SLOTS:
         QCOMPARE(t.ntbk_roulette->currentWidget()->objectName(), QStringLiteral("game"));
         QVERIFY(t.pnl_roulette_table->isEnabled());
         QTRY_COMPARE(t.semaphore_colour(), QStringLiteral("lime"));
-        // The last five seconds flash; confirmed bets end the flashing.
-        QTRY_VERIFY_WITH_TIMEOUT(t.semaphore_flash_timer->isActive(), 5000);
+        // The last five seconds flash; confirmed bets end the flashing. The
+        // ticks are driven by hand here: five seconds pass too fast at test speed.
+        TableClock &clock = s.h.core().game_handlers->clock();
+        s.game().table.round.start(5250);
+        clock.round_tick();
+        QVERIFY(t.semaphore_flash_timer->isActive());
+        QCOMPARE(t.semaphore_colour(), QStringLiteral("yellow"));
+        clock.semaphore_flash_tick();
+        QCOMPARE(t.semaphore_colour(), QStringLiteral("black"));
         s.h.core().bets.bets_state = 1;
-        QTRY_VERIFY(!t.semaphore_flash_timer->isActive());
+        clock.round_tick();
+        QVERIFY(!t.semaphore_flash_timer->isActive());
         QCOMPARE(t.semaphore_colour(), QStringLiteral("lime"));
-        QTRY_VERIFY(t.lbl_round_info_top->text().startsWith(QStringLiteral("Bets Accepted | Round 1 of 300 opened")));
+        QVERIFY(t.lbl_round_info_top->text().startsWith(QStringLiteral("Bets Accepted | Round 1 of 300 opened")));
+        // A confirmation closes the board until the next phase; the clock's
+        // re-renders leave it so.
+        t.pnl_roulette_table->setEnabled(false);
+        t.page_game->pnl_bets_commands->hide();
+        clock.round_tick();
+        QVERIFY(!t.pnl_roulette_table->isEnabled());
+        QVERIFY(t.page_game->pnl_bets_commands->isHidden());
 
         QVERIFY(s.play({QStringLiteral("qz_round_stop&1&5"),
                         broadcast(QStringLiteral("qz_broadcast_round_winners"), {win_record("anna", "r5", 70, 2070)})}));
@@ -175,6 +191,8 @@ private Q_SLOTS:
         // The next round stops both flashes and shows the winnings in white.
         s.h.core().bets.bets_state = 0;
         QVERIFY(s.play(QStringLiteral("qz_round_start&2")));
+        QVERIFY(t.pnl_roulette_table->isEnabled());
+        QVERIFY(!t.page_game->pnl_bets_commands->isHidden());
         QVERIFY(!t.last_landed_number_flash_timer->isActive());
         QVERIFY(!t.you_win_flash_timer->isActive());
         QCOMPARE(t.lbl_winnings->palette().color(QPalette::WindowText), QColor(Qt::white));

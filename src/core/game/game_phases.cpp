@@ -308,7 +308,7 @@ void GameHandlers::on_after_game(const QString &line)
                                                           : QStringLiteral("Game Over | Keepers Mode");
     t.round_info_bottom = QStringLiteral("You can quit the roulette table now");
     t.round.stop();
-    t.board_enabled = false;
+    t.set_board_enabled(false);
     t.landed_flashing = false;
     t.win_flashing = false;
     t.win_labels_black = false;

@@ -91,7 +91,7 @@ void GameHandlers::on_join_response(const QString &line)
     if (g.joined_room_in(u"0")) {
         t.round_info_top = QStringLiteral("Dasher-Keepers Roulette");
         t.round_info_bottom = room_game_info_text(R0, g.start_balance, g.end_balance, g.rounds_per_game);
-        t.board_enabled = false;
+        t.set_board_enabled(false);
         const int s = seconds_between(g.game_start_moment, g.server_moment);
         t.before_game.start(s * 1000, s);
         t.page = QStringLiteral("before_game");
@@ -103,11 +103,11 @@ void GameHandlers::on_join_response(const QString &line)
         t.game_info_page = kPageKeepers;
         if (g.round_phase == 1) {
             t.notebook_visible = true;
-            t.board_enabled = true;
-            t.bets_commands_visible = true;
+            t.set_board_enabled(true);
+            t.set_bets_commands_visible(true);
         } else if (g.round_phase == 2) {
             t.notebook_visible = false;
-            t.board_enabled = false;
+            t.set_board_enabled(false);
         }
     }
     Q_EMIT g.table_changed();

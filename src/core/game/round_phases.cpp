@@ -46,8 +46,8 @@ void GameHandlers::on_round_start(const QString &line)
     } else {
         t.notebook_visible = true;
         if (!g.joined_room_in(u"3"))
-            t.board_enabled = true;
-        t.bets_commands_visible = true;
+            t.set_board_enabled(true);
+        t.set_bets_commands_visible(true);
         t.round.start(g.bet_seconds * 1000);
     }
     Q_EMIT g.table_changed();
@@ -80,8 +80,8 @@ void GameHandlers::on_round_stop(const QString &line)
 
     // 3. The result phase at the table (its timer also words the lobby).
     if (g.joined_room_in(u"1") || (!g.has_joined() && g.any_room_in(u"1"))) {
-        t.board_enabled = false;
-        t.bets_commands_visible = false;
+        t.set_board_enabled(false);
+        t.set_bets_commands_visible(false);
         t.round.start(g.result_seconds * 1000);
         t.landed_flashing = true;
         Q_EMIT g.table_mark_landed();

@@ -42,8 +42,24 @@ struct TableModel {
     QString page = QStringLiteral("before_game");
     bool notebook_visible = true;
     QString game_info_page = QStringLiteral("ticket_sales"); // ntbk_game_info_r
+    // The board and the bet commands are switched by the game's phases and,
+    // in between, by the bets themselves (a confirmation closes the board).
+    // The window applies a value when a phase set it again (its serial grew).
     bool board_enabled = false;
     bool bets_commands_visible = true;
+    int board_serial = 0;
+    int commands_serial = 0;
+
+    void set_board_enabled(bool on)
+    {
+        board_enabled = on;
+        ++board_serial;
+    }
+    void set_bets_commands_visible(bool on)
+    {
+        bets_commands_visible = on;
+        ++commands_serial;
+    }
 
     Semaphore semaphore = Semaphore::Off;
     bool semaphore_flashing = false;

@@ -272,8 +272,14 @@ void Tf_roulette::render()
             ntbk_roulette->setCurrentIndex(i);
     }
     ntbk_roulette->setVisible(t.notebook_visible);
-    pnl_roulette_table->setEnabled(t.board_enabled);
-    page_game->pnl_bets_commands->setVisible(t.bets_commands_visible);
+    if (t.board_serial != board_serial_shown_) {
+        board_serial_shown_ = t.board_serial;
+        pnl_roulette_table->setEnabled(t.board_enabled);
+    }
+    if (t.commands_serial != commands_serial_shown_) {
+        commands_serial_shown_ = t.commands_serial;
+        page_game->pnl_bets_commands->setVisible(t.bets_commands_visible);
+    }
 
     const QColor lamp_colour = semaphore_qcolor(t.semaphore);
     for (QLabel *l : {semaphore_top_left, semaphore_top_right, semaphore_bottom_left, semaphore_bottom_right}) {

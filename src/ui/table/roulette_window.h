@@ -92,6 +92,10 @@ private:
     void hook_avatar_popups();
 
     UiContext &ctx_;
+    // The last phase settings of the board and the bet commands applied: a
+    // re-render between phases must not undo what the bets switched.
+    int board_serial_shown_ = -1;
+    int commands_serial_shown_ = -1;
 };
 
 } // namespace dk
