@@ -91,8 +91,8 @@ void scenes_game(Shots &shots)
         load.phase = 1;
         play(h, load.line());
         fill_rooms(h);
-        for (const QString &n : {"17", "0", "4", "32", "11", "36", "8", "21", "2", "13", "5", "26", "30"})
-            play(h, QStringLiteral("qz_round_stop&11&") + n);
+        for (const char *n : {"17", "0", "4", "32", "11", "36", "8", "21", "2", "13", "5", "26", "30"})
+            play(h, QStringLiteral("qz_round_stop&11&") + QString::fromLatin1(n));
         play(h, QStringLiteral("qz_before_round_winners&11"));
         play(h, test::broadcast(QStringLiteral("qz_broadcast_round_winners"),
                                 {test::win_record("bob3", "r25", 350, 2450), test::win_record("cy2", "r10", 70, 1870)}));

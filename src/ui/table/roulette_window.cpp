@@ -186,6 +186,14 @@ Tf_roulette::Tf_roulette(UiContext &ctx, QWidget *parent)
             pnl_game_info_r->render_last_join();
     });
     connect(&ctx.core.bets, &BetsState::changed, this, &Tf_roulette::render_balance);
+    connect(&ctx.core.avatars, &AvatarCache::avatar_stored, this, [this](const QString &player) {
+        // A new picture of someone shown at the table replaces the old one at once.
+        const QString file = ctx_.core.avatars.avatar_file(player);
+        for (AvatarImage *img : findChildren<AvatarImage *>()) {
+            if (!file.isEmpty() && img->file() == file)
+                img->load_file(file);
+        }
+    });
     if (Tf_main *main = ctx.windows.main) {
         connect(main->tbtn_activate_roulette_table, &QToolButton::clicked, this, [this] {
             showNormal();
