@@ -198,21 +198,6 @@ private Q_SLOTS:
         QTRY_VERIFY(h.server.requests().contains(QStringLiteral("qz_user_logout&8812^")));
         QCOMPARE(h.server.requests_starting_with(QStringLiteral("qz_user_logout&")).size(), 1);
     }
-
-    void the_player_counts_follow_the_rooms()
-    {
-        test::ClientHarness h;
-        Tf_main *main = h.windows().main;
-        QCOMPARE(main->sb_main->panel(0), QStringLiteral("Real Players: -"));
-        QCOMPARE(main->sb_main->panel(1), QStringLiteral("Fun Players: -"));
-        GameState &g = h.core().game;
-        const int counts[] = {11, 1, 2, 3, 4};
-        for (int r = 0; r < kRoomCount; ++r)
-            g.room(r).room_players = counts[r];
-        Q_EMIT g.room_players_changed();
-        QCOMPARE(main->sb_main->panel(0), QStringLiteral("Real Players: 10"));
-        QCOMPARE(main->sb_main->panel(1), QStringLiteral("Fun Players: 11"));
-    }
 };
 
 QTEST_MAIN(TestPresenceLogout)

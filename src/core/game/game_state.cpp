@@ -16,6 +16,18 @@ int GameState::joined_room_index() const
     return room_index(joined_room).value_or(-1);
 }
 
+const RoomRecord *GameState::joined_record() const
+{
+    const int i = joined_room_index();
+    return i < 0 ? nullptr : &room(i);
+}
+
+bool GameState::joined_room_in(QStringView state) const
+{
+    const RoomRecord *r = joined_record();
+    return r && r->room_state == state;
+}
+
 bool GameState::any_room_in(QStringView state) const
 {
     for (const RoomRecord &r : rooms) {
@@ -32,6 +44,14 @@ bool GameState::every_room_over() const
             return false;
     }
     return true;
+}
+
+void GameState::set_status(int panel, const QString &text)
+{
+    if (panel < 0 || panel >= int(status_texts.size()))
+        return;
+    status_texts[std::size_t(panel)] = text;
+    Q_EMIT status_changed(panel);
 }
 
 } // namespace dk

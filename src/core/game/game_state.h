@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/game/player_place.h"
 #include "core/game/players_list.h"
 #include "core/game/room_logs.h"
 #include "core/game/rooms.h"
+#include "core/game/table_model.h"
 #include "core/net/wire_text.h"
 #include "core/table/bet_catalogue.h"
 
@@ -13,11 +15,12 @@
 
 namespace dk {
 
-struct LeaderSlot {
-    QString name = kEmptyMarkerText;
-    QString lover = kEmptyMarkerText;
-    qint64 balance = 0;
-};
+// The pages of a room's game-information notebook (the room's, its All Rooms
+// twin's and the table's copy).
+inline const QString kPageTicketSales = QStringLiteral("ticket_sales");
+inline const QString kPageKeepers = QStringLiteral("keepers");
+inline const QString kPageDasher = QStringLiteral("dasher");
+inline const QString kPageNoGame = QStringLiteral("no_game");
 
 // One room's game, as the server last described it.
 struct RoomRecord {
@@ -34,6 +37,23 @@ struct RoomRecord {
     std::array<LeaderSlot, 3> leaders;
     QString last_join_player = kEmptyMarkerText;
     PlayersList *players = nullptr; // owned by GameState
+
+    // How the lobby shows the room. The ticket panel shows the counts of its
+    // last refresh, not the live ones.
+    int shown_players = 0;
+    int shown_tickets = 0;
+    LeaderSlot last_join; // the Last Join group; no player is the empty look
+    QString page = kPageTicketSales;      // ntbk_game_info_rX
+    QString twin_page = kPageTicketSales; // its All Rooms twin
+    bool tab_visible = true;
+    bool twin_visible = true;
+    bool players_panel_visible = true;
+    bool join_visible = true;
+    QString game_info_text = QStringLiteral(" Start: 2000 | End: 5000 | Rounds: 300");
+
+    bool is_running() const { return room_state == u"1"; }
+    bool is_selling_tickets() const { return room_state == u"0"; }
+    bool is_active() const { return is_selling_tickets() || is_running(); } // "0" or "1"
 };
 
 // The player's dashboard counters.
@@ -43,7 +63,19 @@ struct DashboardCounters {
     double referral_earnings = 0;
     int total_fans = 0;
     int active_fans = 0;
+
+    // The texts of the game and round labels ("-" between games) and the
+    // winnings from fans with the money word they were last shown with.
+    QString game_info = QStringLiteral("-");
+    QString round_info = QStringLiteral("-");
+    QString round_timer = QStringLiteral("-");
+    double winnings_from_fans = 0;
+    QString winnings_money_word = QStringLiteral("tokens");
+    QString info_page = QStringLiteral("Info");
 };
+
+// The colour of the lobby's round labels while the round timer runs.
+enum class RoundLabelColour { Normal, Lime, Red };
 
 // The whole picture of the server-driven game. Only the game message handlers
 // (and the join buttons) write it; views read it and follow its signals.
@@ -97,13 +129,36 @@ public:
     int round_win_status = 0; // 0 nothing yet, 1 won, 2 had confirmed bets and no win
     DashboardCounters dashboard;
 
+    // The lobby's headline, status-bar panels and round panel.
+    QString headline;                         // pnl_game_info
+    std::array<QString, 7> status_texts = {
+        QStringLiteral("Real Players: -"),     QStringLiteral("Fun Players: -"), QStringLiteral("Users: -"),
+        QStringLiteral("Last Game: 00:00:00"), QStringLiteral("Current Game: 00:00:00"),
+        QStringLiteral("Play: 00:00:00"),      QStringLiteral("Server: 00:00:00")};
+    QString round_label_text;                 // lbl_current_round
+    QString round_timer_text;                 // lbl_round_timer
+    RoundLabelColour round_label_colour = RoundLabelColour::Normal;
+    // The last 13 landed numbers, newest first ("" where none yet), and the
+    // big label's text.
+    std::array<QString, 13> landed_history;
+    QString landed_display;
+
+    // The table window's round presentation (its timers run from here).
+    TableModel table;
+
     RoomRecord &room(int index) { return rooms[std::size_t(index)]; }
     const RoomRecord &room(int index) const { return rooms[std::size_t(index)]; }
     bool has_joined() const { return !is_empty_marker(joined_room) && !joined_room.isEmpty(); }
     // The joined room's index, or -1.
     int joined_room_index() const;
+    // The joined room's record, or null.
+    const RoomRecord *joined_record() const;
+    bool joined_room_in(QStringView state) const;
     bool any_room_in(QStringView state) const;
     bool every_room_over() const; // every state "2" or "3"
+
+    // Writes a status-bar panel and tells the lobby.
+    void set_status(int panel, const QString &text);
 
 Q_SIGNALS:
     // The game phases, emitted by the handlers once a message's state changes
@@ -121,8 +176,8 @@ Q_SIGNALS:
     void forced_exit();
 
     void joined_room_changed();
-    // A room's player count changed (join and exit broadcasts).
-    void room_players_changed();
+    // The server accepted the player's join (the table has been set up).
+    void game_joined();
     void leaders_changed(int room);
     void dashboard_changed();
     void limits_changed();
@@ -131,6 +186,36 @@ Q_SIGNALS:
     // broadcast): the leaders of the active rooms, the rank and the
     // dashboard winnings should be renewed.
     void active_leaders_refresh_requested();
+
+    // The lobby's views: the rooms' tabs, pages, buttons and ticket panels;
+    // the Last Join group of a room; the headline, round labels and number
+    // history; one status panel.
+    void rooms_changed();
+    void last_join_changed(int room);
+    void lobby_changed();
+    void status_changed(int panel);
+    // The round panel's visibility rule must be applied now.
+    void round_panel_check();
+    // The lobby shows the All Rooms tab.
+    void all_rooms_selected();
+
+    // The table window's presentation changed (TableModel), its board must
+    // show the last landed number, it must come up, or its copy of the
+    // number history was renewed.
+    void table_changed();
+    void table_mark_landed();
+    void table_show_requested();
+    // The player leaves the game from the table: placed bets are withdrawn
+    // before the exit request goes.
+    void leaving_game();
+
+    // Windows of other subsystems that follow the game.
+    void history_searches_enabled(bool enabled);
+    void statistics_reset();
+    void notification_requested(const QString &text);
+    void help_available(bool available);
+    void my_account_available(bool available);
+    void rng_requested(const QString &k1, const QString &k2, const QString &seed, const QString &game_id);
 };
 
 } // namespace dk

@@ -18,7 +18,6 @@ inline const QString kWrongSession = QStringLiteral("Wrong Session. Please Conta
 inline const QString kWrongRound = QStringLiteral("Wrong Round. Please Contact Support.");
 inline const QString kWrongBalance = QStringLiteral("Wrong Balance Please Contact Support");
 
-inline const QString kAfterBetsConfirmedSound = QStringLiteral("after_bets_confirmed.wav");
 
 // The generator parameters typed into the RNG tester.
 inline const QString kRngValueRange = QStringLiteral("Value must be between 0..2147483647");

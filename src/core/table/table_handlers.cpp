@@ -3,6 +3,7 @@
 #include "core/net/wire_text.h"
 #include "core/net/wire_values.h"
 #include "core/session/client_core.h"
+#include "core/session/event_sounds.h"
 #include "core/table/bet_texts.h"
 #include "core/table/players_bets.h"
 
@@ -21,6 +22,11 @@ TableHandlers::TableHandlers(ClientCore &core)
     connect(&game, &GameState::after_game, this, [this] { book_.after_game(); });
     connect(&game, &GameState::game_started, this, [this] { book_.reset_state(); });
     connect(&game, &GameState::game_loaded, this, [this] { book_.reset_state(); });
+    connect(&game, &GameState::leaving_game, this, [this] {
+        // Placed bets are withdrawn before the exit request goes out.
+        if (!core_.bets.placed.isEmpty())
+            book_.clear_all();
+    });
     connect(&game, &GameState::joined_room_changed, this, [this] {
         if (core_.game.has_joined()) {
             book_.reset_state();
@@ -30,17 +36,6 @@ TableHandlers::TableHandlers(ClientCore &core)
             book_.clear_all();
         }
     });
-}
-
-// A private stand-in for the shared "beep option + event sound" rule.
-void TableHandlers::play_event_sound(const QString &file)
-{
-    if (core_.options.beep_on_game_events)
-        core_.sound.beep();
-    if (core_.options.sound_on_game_events) {
-        core_.sound.stop();
-        core_.sound.play_looping(core_.session.application_folder + file);
-    }
 }
 
 void TableHandlers::on_process_player_bets_responce(const QString &line)
@@ -58,7 +53,7 @@ void TableHandlers::on_process_player_bets_responce(const QString &line)
     } else {
         core_.bets.bets_state = BetsState::Confirmed;
         Q_EMIT core_.bets.changed();
-        play_event_sound(bet_texts::kAfterBetsConfirmedSound);
+        play_event_sound(core_, sound_files::after_bets_confirmed, true);
     }
 }
 

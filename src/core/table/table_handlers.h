@@ -22,7 +22,6 @@ public:
     void on_broadcast_players_bets(const QString &line);
 
 private:
-    void play_event_sound(const QString &file);
 
     ClientCore &core_;
     BetBook book_;

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPushButton;
+
 namespace dk {
 
 class Tf_games : public QWidget {
@@ -13,6 +15,8 @@ public:
 
     // The search is unavailable while a round is played.
     void set_search_enabled(bool enabled);
+
+    QPushButton *btn_search_games = nullptr;
 
 private:
     UiContext &ctx_;

@@ -114,9 +114,6 @@ Tf_main::Tf_main(UiContext &ctx, QWidget *parent)
     connect(&core.session, &SessionState::users_online_changed, this,
             [this](const QString &users) { sb_main->set_panel(2, QStringLiteral("Users: ") + users); });
     connect(&core.session, &SessionState::login_completed, this, &Tf_main::show_logged_in);
-    connect(&core.game, &GameState::game_loaded, this, &Tf_main::show_player_counts);
-    connect(&core.game, &GameState::game_players_loaded, this, &Tf_main::show_player_counts);
-    connect(&core.game, &GameState::room_players_changed, this, &Tf_main::show_player_counts);
     connect_tools();
 
     // No input before the login succeeds.
@@ -149,12 +146,6 @@ void Tf_main::connect_tools()
     connect(tbtn_my_dashboard, &QToolButton::clicked, this, [&w, show_window] { show_window(w.my_dashboard); });
     connect(tbtn_options, &QToolButton::clicked, this, [&w, show_modal] { show_modal(w.options); });
     connect(tbtn_admin, &QToolButton::clicked, this, [&w, show_window] { show_window(w.admin); });
-    connect(tbtn_activate_roulette_table, &QToolButton::clicked, this, [&w] {
-        if (w.roulette) {
-            w.roulette->showNormal();
-            w.roulette->raise();
-        }
-    });
     connect(tbtn_help, &QToolButton::clicked, this, [this] {
         const QString &url = ctx_.core.game.help_url;
         if (!url.isEmpty() && !is_empty_marker(url))
@@ -172,16 +163,6 @@ void Tf_main::append_system_log(const QStringList &lines)
     system_log->appendPlainText(lines.join(u'\n'));
     QScrollBar *bar = system_log->verticalScrollBar();
     bar->setValue(bar->maximum());
-}
-
-void Tf_main::show_player_counts()
-{
-    const GameState &g = ctx_.core.game;
-    int real = 0;
-    for (int room = R5; room < kRoomCount; ++room)
-        real += g.room(room).room_players;
-    sb_main->set_panel(0, QStringLiteral("Real Players: ") + QString::number(real));
-    sb_main->set_panel(1, QStringLiteral("Fun Players: ") + QString::number(g.room(R0).room_players));
 }
 
 void Tf_main::show_logged_in()

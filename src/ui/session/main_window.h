@@ -58,7 +58,6 @@ protected:
 private:
     QToolButton *add_tool(const QString &name, const QString &caption);
     void connect_tools();
-    void show_player_counts();
     void show_logged_in();
 
     UiContext &ctx_;

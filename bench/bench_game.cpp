@@ -1,0 +1,235 @@
+// The game's heaviest broadcasts on a whole client with its real lobby
+// (offscreen): the game load with 5 rooms of 1,000 players, a 1,000-record
+// round-winners and join broadcast (wall time including the views' repaint),
+// the leader sort of 5,000 players, and the memory 5,000 loaded players take.
+
+#include "../tests/support/game_lines.h"
+
+#include "app/client.h"
+#include "core/game/game_state.h"
+#include "core/session/client_core.h"
+#include "core/session/machine_ids.h"
+#include "core/session/sound_output.h"
+#include "ui/game/rooms_view.h"
+#include "ui/session/main_window.h"
+#include "ui/widgets/desktop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace dk;
+
+namespace {
+
+// Answers nothing and shows nothing: no dialog may stop a benchmark.
+class SilentDesktop : public Desktop {
+public:
+    bool confirm(QWidget *, const QString &) override { return true; }
+    void inform(QWidget *, const QString &) override {}
+    void warn(QWidget *, const QString &) override {}
+    void open_url(const QString &) override {}
+    void open_folder(const QString &) override {}
+    QString open_file_name(QWidget *, const QString &, const QString &) override { return {}; }
+    QString save_file_name(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+};
+
+// One whole client, logged in as "anna", its lobby shown offscreen.
+struct BenchClient {
+    QTemporaryDir home;
+    RecordingSound sound;
+    FixedMachineIds ids{QStringLiteral("B"), QStringLiteral("D")};
+    SilentDesktop desktop;
+    std::unique_ptr<Client> client;
+
+    BenchClient()
+    {
+        ClientSettings settings;
+        settings.home_dir = home.path();
+        settings.time_scale = 1.0;
+        client = std::make_unique<Client>(settings, ClientServices{&sound, &ids, &desktop});
+        SessionState &s = client->core().session;
+        s.my_player_name = QStringLiteral("anna");
+        s.my_player_id = QStringLiteral("8812");
+        s.application_folder = home.path() + u'/';
+        s.avatars_folder = home.path() + QStringLiteral("/avatars/");
+        s.logs_folder = home.path() + QStringLiteral("/logs/");
+        Tf_main *main = client->windows().main;
+        main->setEnabled(true);
+        main->resize(1200, 800);
+        main->show();
+        QApplication::processEvents();
+    }
+
+    void play(const QString &line)
+    {
+        client->core().dispatcher.dispatch_line(line);
+        // The views repaint as the event loop would after the line.
+        QApplication::processEvents();
+    }
+    GameState &game() { return client->core().game; }
+    // The game load brings the All Rooms tab to the front; put a room's tab
+    // there, so its players list and game log repaint with every broadcast.
+    void show_room(int room)
+    {
+        client->windows().main->rooms->pgc_rooms->setCurrentIndex(room);
+        QApplication::processEvents();
+    }
+};
+
+const std::array<QString, kRoomCount> kCodes = {QStringLiteral("r0"), QStringLiteral("r5"), QStringLiteral("r10"),
+                                                QStringLiteral("r25"), QStringLiteral("r100")};
+
+QString load_line(int players_per_room)
+{
+    test::LoadGameLine load;
+    load.players = {players_per_room, players_per_room, players_per_room, players_per_room, players_per_room};
+    load.tickets = load.players;
+    load.round = 40;
+    load.phase = 1;
+    return load.line();
+}
+
+QString players_line(int per_room, const QString &prefix = QStringLiteral("p"))
+{
+    QList<QStringList> records;
+    records.reserve(per_room * kRoomCount);
+    for (int room = 0; room < kRoomCount; ++room) {
+        for (int i = 0; i < per_room; ++i)
+            records << test::player_record(prefix + QString::number(room) + u'_' + QString::number(i),
+                                           kCodes[std::size_t(room)], 1000 + (i * 7919) % 3000,
+                                           i % 4 == 0 ? QStringLiteral("anna") : QStringLiteral("`"),
+                                           i % 5 == 0 ? QStringLiteral("anna") : QStringLiteral("ref"));
+    }
+    return test::broadcast(QStringLiteral("qz_broadcast_game_players"), records);
+}
+
+qint64 peak_rss_kb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+void BM_LoadGameWith5x1000Players(benchmark::State &state)
+{
+    const QString load = load_line(1000);
+    const QString players = players_line(1000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto c = std::make_unique<BenchClient>();
+        state.ResumeTiming();
+        c->play(load);
+        c->play(players);
+        state.PauseTiming();
+        c.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadGameWith5x1000Players)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RoundWinners1000(benchmark::State &state)
+{
+    BenchClient c;
+    c.play(load_line(1000));
+    c.play(players_line(1000));
+    c.show_room(R0);
+    QList<QStringList> records;
+    for (int i = 0; i < 1000; ++i) {
+        const int room = i % kRoomCount;
+        records << test::win_record(QStringLiteral("p%1_%2").arg(room).arg(i), kCodes[std::size_t(room)], 35, 0);
+    }
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (QStringList &r : records)
+            r[3] = QString::number(2000 + (round * 31 + r[0].size() * 17) % 900);
+        c.play(test::broadcast(QStringLiteral("qz_broadcast_round_winners"), records));
+    }
+}
+BENCHMARK(BM_RoundWinners1000)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_JoinEvents1000(benchmark::State &state)
+{
+    BenchClient c;
+    test::LoadGameLine load;
+    load.states = {"0", "0", "0", "0", "0"};
+    c.play(load.line());
+    c.show_room(R0);
+    int batch = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++batch;
+        QList<QStringList> records;
+        for (int i = 0; i < 1000; ++i) {
+            const int room = i % kRoomCount;
+            records << test::join_record(QStringLiteral("j%1_%2").arg(batch).arg(i), kCodes[std::size_t(room)],
+                                         i % 3 == 0 ? QStringLiteral("amy") : QStringLiteral("`"),
+                                         i % 7 == 0 ? QStringLiteral("anna") : QStringLiteral("ref"));
+        }
+        const QString line = test::broadcast(QStringLiteral("qz_broadcast_join_game_events"), records);
+        // Each broadcast joins a thousand new players to rooms that already
+        // hold a thousand.
+        for (RoomRecord &r : c.game().rooms) {
+            if (r.players->size() > 1000)
+                r.players->replace_all(r.players->entries().mid(0, 1000));
+            r.players->prepare_index();
+        }
+        state.ResumeTiming();
+        c.play(line);
+    }
+}
+BENCHMARK(BM_JoinEvents1000)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_LeaderSort5000(benchmark::State &state)
+{
+    QList<PlayerEntry> entries;
+    for (int i = 0; i < 5000; ++i)
+        entries.append({QStringLiteral("player%1").arg((i * 7919) % 5000), 1000 + (i * 104729) % 4000});
+    // Half the room at the start balance, the worst case for name ties.
+    for (int i = 0; i < 5000; i += 2)
+        entries[i].balance = 2000;
+    PlayersList list;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.replace_all(entries);
+        state.ResumeTiming();
+        list.sort_for_leaders();
+        benchmark::DoNotOptimize(list.at(0));
+    }
+}
+BENCHMARK(BM_LeaderSort5000)->Unit(benchmark::kMicrosecond);
+
+void BM_PeakMemoryWith5000Players(benchmark::State &state)
+{
+    for (auto _ : state) {
+        BenchClient c;
+        c.play(load_line(1000));
+        c.play(players_line(1000));
+        state.counters["peak_rss_MB"] = double(peak_rss_kb()) / 1024.0;
+        state.counters["players"] = double(c.game().room(R0).players->size() * kRoomCount);
+    }
+}
+BENCHMARK(BM_PeakMemoryWith5000Players)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/game/game_state.h"
+#include "core/net/wire_text.h"
+#include "core/net/wire_values.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace dk {
+
+// The fields of one incoming line (or record), read by position. A field
+// that is missing or does not convert reads as nullopt, so a handler stops
+// there and never reads past the end.
+class LineFields {
+public:
+    explicit LineFields(QStringView text, QStringView separators = kLineSeparators)
+        : fields_(split_fields(text, separators))
+    {
+    }
+
+    qsizetype count() const { return fields_.size(); }
+    bool has(qsizetype i) const { return i >= 0 && i < fields_.size(); }
+
+    std::optional<QString> text(qsizetype i) const
+    {
+        if (!has(i))
+            return std::nullopt;
+        return fields_[i];
+    }
+    std::optional<int> int32(qsizetype i) const { return has(i) ? to_int32(fields_[i]) : std::nullopt; }
+    std::optional<qint64> int64(qsizetype i) const { return has(i) ? to_int64(fields_[i]) : std::nullopt; }
+    std::optional<double> decimal(qsizetype i) const { return has(i) ? to_decimal(fields_[i]) : std::nullopt; }
+    std::optional<bool> flag(qsizetype i) const { return has(i) ? to_flag(fields_[i]) : std::nullopt; }
+    std::optional<int> time_of_day(qsizetype i) const { return has(i) ? to_time_of_day(fields_[i]) : std::nullopt; }
+
+    // The text of a field that must be there, "" when it is not (for record
+    // fields after the count was checked).
+    const QString &operator[](qsizetype i) const { return fields_[i]; }
+
+private:
+    QStringList fields_;
+};
+
+// The five logs and players lists of one broadcast change as one batch: the
+// views repaint once, when the batch ends (also when a handler stops early).
+class RoomsBatch {
+public:
+    explicit RoomsBatch(GameState &g)
+        : g_(g)
+    {
+        g_.logs.begin_batch();
+        for (RoomRecord &r : g_.rooms)
+            r.players->begin_batch();
+    }
+    ~RoomsBatch()
+    {
+        for (RoomRecord &r : g_.rooms)
+            r.players->end_batch();
+        g_.logs.end_batch();
+    }
+    RoomsBatch(const RoomsBatch &) = delete;
+    RoomsBatch &operator=(const RoomsBatch &) = delete;
+
+private:
+    GameState &g_;
+};
+
+} // namespace dk

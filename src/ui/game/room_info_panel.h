@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/game/player_place.h"
+#include "ui/game/place_view.h"
+
+#include <QFrame>
+#include <QString>
+
+#include <array>
+
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace dk {
+
+class AvatarCache;
+struct RoomRecord;
+
+// A room's game-information panel (pnl_game_info_rX): the room's name and
+// the notebook with the ticket sales, the three Keepers, the Dasher and the
+// no-game page. Built once per room, once per room for the All Rooms tab and
+// once for the table, with the control names of each place.
+class RoomInfoPanel : public QFrame {
+    Q_OBJECT
+public:
+    enum class Variant {
+        Room,  // "lbl_tickets_r25"
+        Twin,  // the All Rooms copy: "lbl_tickets_r25_"
+        Table, // the joined room at the table: "lbl_tickets_r"
+    };
+
+    RoomInfoPanel(int room, Variant variant, QWidget *parent = nullptr);
+
+    // A control name of this copy; the pattern holds "%1" for the room code.
+    QString control_name(const QString &pattern) const;
+
+    int room() const { return room_; }
+    // The table's copy follows whichever room is joined.
+    void set_room(int room);
+
+    void set_page(const QString &page);
+    QString page() const;
+    void render_tickets(const RoomRecord &r);
+    void render_leaders(const RoomRecord &r, const AvatarCache &avatars);
+    void render_last_join(const LeaderSlot &place, const AvatarCache &avatars);
+
+    QVBoxLayout *column() const { return column_; }
+
+    QLabel *lbl_room_name = nullptr;
+    QStackedWidget *ntbk_game_info = nullptr;
+    QLabel *lbl_tickets = nullptr;
+    // keeper 1..3, dasher, winners, system, referrals: text and amount
+    std::array<QLabel *, 7> ticket_texts{};
+    std::array<QLabel *, 7> ticket_amounts{};
+    PlaceView last_join;
+    std::array<PlaceView, 3> keepers;
+    PlaceView dasher;
+
+private:
+    QLabel *make_label(const QString &pattern, const QString &text, QWidget *parent);
+    AvatarImage *make_image(const QString &pattern, QWidget *parent, int size);
+    QWidget *build_ticket_page();
+    QWidget *build_keepers_page();
+    QWidget *build_dasher_page();
+    QWidget *build_no_game_page();
+    PlaceView build_place(QWidget *page, const QString &tag, int picture_size, bool with_winnings, QVBoxLayout *into);
+
+    int room_;
+    Variant variant_;
+    QVBoxLayout *column_ = nullptr;
+};
+
+} // namespace dk
