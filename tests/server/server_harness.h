@@ -6,6 +6,7 @@
 #include "server/client/wire_client.h"
 #include "server/game/game_cycle.h"
 #include "server/game_server.h"
+#include "server/net/session_hub.h"
 #include "server/store/accounts.h"
 #include "server/store/bank.h"
 
