@@ -166,6 +166,8 @@ private Q_SLOTS:
                     p->clear();
                 }
                 QCOMPARE(h.books().total(), books);
+                if (h.server.game().stage() == GameCycle::Stage::Playing)
+                    QVERIFY(h.advance_through("open round"));
             }
             QCOMPARE(h.books().held, qint64(0));
             QVERIFY(h.advance_through("announce game"));
