@@ -216,7 +216,7 @@ void GameServer::on_line(ClientSession *session, const QByteArray &line)
         return;
     }
     if ((route->access == Access::Player && !session->logged_in()) || (route->access == Access::Admin && !session->is_admin)) {
-        on_bad_line(session, QStringLiteral("%1 before login").arg(request->command));
+        on_bad_line(session, QStringLiteral("%1 not allowed on this connection").arg(request->command));
         return;
     }
     qCDebug(lc_server, "%s: %s", qPrintable(session->peer()), qPrintable(request->command));

@@ -11,6 +11,7 @@
 #include "server/store/bank.h"
 
 #include "core/net/wire_text.h"
+#include "core/net/wire_values.h"
 
 #include <QCryptographicHash>
 #include <QTest>

@@ -8,7 +8,7 @@
 using namespace dk;
 using namespace dk::srv;
 
-class TestSettlement : public QObject {
+class TestServerSettlement : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void parses_bets_data()
@@ -172,5 +172,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettlement)
-#include "test_settlement.moc"
+QTEST_GUILESS_MAIN(TestServerSettlement)
+#include "test_server_settlement.moc"
