@@ -54,6 +54,7 @@ struct ServerOptions {
 
     // Operator settings the client receives with the game data.
     int forced_logout_seconds = 30;
+    int forced_logout_grace_ms = 5000; // then the server closes whoever is left
     QString help_url = QStringLiteral("https://dasher-keepers.example/help");
     QString status_url = QStringLiteral("https://dasher-keepers.example/server-status");
     QStringList top_up_urls = {QStringLiteral("https://dasher-keepers.example/cards/25"),

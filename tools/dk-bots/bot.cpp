@@ -125,6 +125,7 @@ void Bot::on_line(const QString &line)
         entry_.clear();
         on_states(f.mid(1, 5));
     } else if (name == u"qz_start_game") {
+        events_.game_edge_seen(true, clock_.nsecsElapsed());
         on_states(f.mid(1, 5));
     } else if (name == u"qz_join_game_responce") {
         joining_ = false;
@@ -220,6 +221,7 @@ void Bot::on_line(const QString &line)
             entry_.clear();
         }
     } else if (name == u"qz_after_game") {
+        events_.game_edge_seen(false, clock_.nsecsElapsed());
         if (!entry_.isEmpty())
             ++games_played; // a room canceled at the start ends here
         room_.clear();

@@ -35,6 +35,9 @@ struct BotEvents {
     virtual void round_stop_seen(int index, const QString &key, qint64 ns) = 0;
     virtual void round_winners_seen(int index, const QString &key, qint64 ns) = 0;
     virtual void bets_broadcast_seen(int records, int below_floor) = 0;
+    // A game's start and its published numbers: the window the load report
+    // measures the server's CPU over.
+    virtual void game_edge_seen(bool start, qint64 ns) = 0;
     virtual void bot_finished(int index) = 0;
     virtual void bot_failed(int index, const QString &why) = 0;
 };

@@ -84,6 +84,7 @@ void Swarm::sample_server()
     }
     cpu_last_s_ = cpu;
     cpu_last_ns_ = now;
+    cpu_samples_.append({now, cpu});
     rss_peak_kib_ = qMax(rss_peak_kib_, peak);
 }
 
@@ -106,6 +107,14 @@ void Swarm::bets_broadcast_seen(int records, int below_floor)
 {
     bets_broadcast_ += records;
     bets_below_floor_ += below_floor;
+}
+
+void Swarm::game_edge_seen(bool start, qint64 ns)
+{
+    if (start && game_start_ns_ < 0)
+        game_start_ns_ = ns;
+    if (!start && game_start_ns_ >= 0)
+        game_end_ns_ = qMax(game_end_ns_, ns);
 }
 
 void Swarm::bot_finished(int)
@@ -195,6 +204,21 @@ QString Swarm::report() const
                    .arg(wall, 0, 'f', 1)
                    .arg(wall > 0 ? (cpu_last_s_ - cpu_start_s_) / wall * 100.0 : 0.0, 0, 'f', 1)
                    .arg(cpu_peak_percent_, 0, 'f', 1);
+        // The samples that frame the game from its start to its numbers.
+        const QPair<qint64, double> *from = nullptr, *to = nullptr;
+        for (const auto &s : cpu_samples_) {
+            if (s.first <= game_start_ns_)
+                from = &s;
+            if (!to && game_end_ns_ >= 0 && s.first >= game_end_ns_)
+                to = &s;
+        }
+        if (from && to && to->first > from->first) {
+            const double span = double(to->first - from->first) / 1e9;
+            out += QStringLiteral("server during the game: CPU %1 s over %2 s (%3% of one core)\n")
+                       .arg(to->second - from->second, 0, 'f', 2)
+                       .arg(span, 0, 'f', 1)
+                       .arg((to->second - from->second) / span * 100.0, 0, 'f', 1);
+        }
     }
     const bool lost = accepted != bets_broadcast_ || mismatched != 0 || refused != 0 || bets_below_floor_ != 0;
     out += lost ? QStringLiteral("RESULT: bets were lost or refused") : QStringLiteral("RESULT: no bet lost");

@@ -34,6 +34,7 @@ public:
     void round_stop_seen(int index, const QString &key, qint64 ns) override;
     void round_winners_seen(int index, const QString &key, qint64 ns) override;
     void bets_broadcast_seen(int records, int below_floor) override;
+    void game_edge_seen(bool start, qint64 ns) override;
     void bot_finished(int index) override;
     void bot_failed(int index, const QString &why) override;
 
@@ -68,6 +69,9 @@ private:
     double cpu_peak_percent_ = 0;
     qint64 rss_peak_kib_ = 0;
     bool finishing_ = false;
+    QList<QPair<qint64, double>> cpu_samples_; // (ns, CPU seconds)
+    qint64 game_start_ns_ = -1;
+    qint64 game_end_ns_ = -1;
 };
 
 } // namespace dk::bots
