@@ -4,9 +4,12 @@
 #include "server/operator_console.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,9 +19,28 @@ void print(const QString &text)
     std::fflush(stdout);
 }
 
+int signal_pipe[2] = {-1, -1};
+
+// A signal handler may do almost nothing: it wakes the event loop, which
+// then stops the server in the ordinary way.
 void on_signal(int)
 {
-    QCoreApplication::quit();
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signal_pipe[1], &byte, 1);
+}
+
+void stop_on_signals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signal_pipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte;
+        [[maybe_unused]] const ssize_t n = ::read(signal_pipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
 }
 
 } // namespace
@@ -41,8 +63,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "dk-server: %s\n", error.toUtf8().constData());
         return 1;
     }
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
+    stop_on_signals(app);
 
     print(QStringLiteral("dk-server: listening on %1:%2, database %3")
               .arg(options->host.toString())

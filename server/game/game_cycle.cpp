@@ -2,6 +2,7 @@
 
 #include "server/game/game_lines.h"
 #include "server/net/session_hub.h"
+#include "server/request_stats.h"
 #include "server/server_context.h"
 #include "server/server_options.h"
 #include "server/store/accounts.h"
@@ -9,6 +10,8 @@
 #include "server/store/records.h"
 
 #include "core/rng/rng.h"
+
+#include <QElapsedTimer>
 
 #include <sodium.h>
 
@@ -72,8 +75,22 @@ void GameCycle::run_pending()
     const Step step = pending_;
     pending_ = nullptr;
     pending_name_.clear();
-    if (step)
-        (this->*step)();
+    if (!step)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    (this->*step)();
+    // The administrator's statistics count the schedule's own work too.
+    int module = 0;
+    if (step == &GameCycle::announce_game)
+        module = module::kBeforeGame;
+    else if (step == &GameCycle::start_game)
+        module = module::kStartGame;
+    else if (step == &GameCycle::open_round)
+        module = module::kRoundStart;
+    else if (step == &GameCycle::close_round)
+        module = module::kRoundStop;
+    ctx_.stats.add(module, double(timer.nsecsElapsed()) / 1e6);
 }
 
 bool GameCycle::any_room_running() const

@@ -80,8 +80,19 @@ void Bot::log(const QString &text) const
 
 void Bot::on_line(const QString &line)
 {
+    const QString name = dk::srv::WireClient::command_of(line);
+    // Five hundred bots share one thread: the long broadcasts are only read
+    // where they concern this bot.
+    if (name == u"qz_broadcast_round_winners") {
+        events_.round_winners_seen(index_, game_id_ + u'/' + QString::number(round_), clock_.nsecsElapsed());
+        if (!line.contains(u'}' + name_ + u'~'))
+            return;
+    } else if ((name == u"qz_broadcast_players_bets" && !observer) || name == u"qz_broadcast_join_game_events"
+               || name == u"qz_broadcast_exit_game_events" || name == u"qz_broadcast_game_players"
+               || name == u"qz_broadcast_login_events" || name == u"qz_broadcast_logout_events") {
+        return;
+    }
     const QStringList f = split_fields(line, kLineSeparators);
-    const QString name = f.value(0);
     if (name == u"qz_search_sn_responce") {
         if (!is_empty_marker(f.value(1))) {
             serial_ = f.value(1);
@@ -189,7 +200,6 @@ void Bot::on_line(const QString &line)
             }
         }
     } else if (name == u"qz_broadcast_round_winners") {
-        events_.round_winners_seen(index_, game_id_ + u'/' + QString::number(round_), clock_.nsecsElapsed());
         for (const QStringList &r : dk::srv::WireClient::records(f, 1)) {
             if (r.value(0) != name_)
                 continue;
