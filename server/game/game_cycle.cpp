@@ -112,7 +112,17 @@ int GameCycle::seconds_left() const
 
 QString GameCycle::game_start_time() const
 {
-    return hms(stage_ == Stage::TicketSales ? scheduled_start_ : started_at_);
+    // In the pause clients add the pause to this time to show when the next
+    // game is announced, so it is the moment the pause began.
+    switch (stage_) {
+    case Stage::TicketSales:
+        return hms(scheduled_start_);
+    case Stage::Playing:
+        return hms(started_at_);
+    case Stage::Pause:
+        break;
+    }
+    return hms(pause_started_);
 }
 
 QString GameCycle::last_game_time() const
@@ -330,6 +340,7 @@ void GameCycle::finish_game()
     stage_ = Stage::Pause;
     phase_ = Phase::None;
     const QDateTime now = QDateTime::currentDateTime();
+    pause_started_ = now;
     ctx_.hub.broadcast(after_game_line(*this));
     QStringList played;
     for (int i = 0; i < rounds_played_ && i < numbers_.size(); ++i)

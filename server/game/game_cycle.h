@@ -117,6 +117,7 @@ private:
     qint64 stamp_floor_ = 0;
     QDateTime scheduled_start_;
     QDateTime started_at_;
+    QDateTime pause_started_;
     QDateTime last_game_start_;
     int last_game_seconds_ = 0;
     std::array<Room, kRoomCount> rooms_;
