@@ -248,7 +248,7 @@ void GameServer::force_exit()
 
 void GameServer::force_logout()
 {
-    hub_->broadcast(WireLine(u"qz_force_all_players_logout"));
+    hub_->broadcast(WireLine(u"qz_force_all_players_logout&"));
     // Clients count down and log out themselves; whoever is still here after
     // the countdown and a grace period is disconnected.
     QTimer::singleShot(options_.forced_logout_seconds * 1000 + options_.forced_logout_grace_ms, this,

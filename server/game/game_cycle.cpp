@@ -368,7 +368,7 @@ void GameCycle::finish_game()
 
 void GameCycle::force_exit()
 {
-    ctx_.hub.broadcast(WireLine(u"qz_force_all_players_exit_game"));
+    ctx_.hub.broadcast(WireLine(u"qz_force_all_players_exit_game&"));
     if (stage_ == Stage::Pause)
         return;
     flush_bets();

@@ -4,6 +4,7 @@
 
 #include "server_harness.h"
 
+#include "core/net/message_catalogue.h"
 #include "core/net/wire_values.h"
 
 using namespace dk;
@@ -81,6 +82,10 @@ private Q_SLOTS:
     void plays_a_keepers_game()
     {
         Harness h;
+        // Everything a client receives must be a line its dispatcher knows.
+        Player watcher = h.player(QStringLiteral("watcher"));
+        QStringList heard;
+        QObject::connect(watcher.wire.get(), &WireClient::line_received, [&](const QString &l) { heard.append(l); });
         Player a = h.player(QStringLiteral("anna"));
         Player b = h.player(QStringLiteral("bruno"));
         Player c = h.player(QStringLiteral("carla"));
@@ -130,6 +135,12 @@ private Q_SLOTS:
         QCOMPARE(h.books().total(), books);
         QCOMPARE(h.books().held, qint64(0));
         QCOMPARE(h.books().system, qint64(150));
+
+        QVERIFY(heard.size() > 20);
+        for (const QString &line : std::as_const(heard)) {
+            QVERIFY2(line.contains(u'&'), qPrintable(line));
+            QVERIFY2(message_gate(WireClient::command_of(line)) != MessageGate::Unknown, qPrintable(line));
+        }
     }
 
     void dasher_takes_the_pool_at_a_rounds_end()
@@ -224,7 +235,9 @@ private Q_SLOTS:
         QCOMPARE(h.join(b, "r5"), QStringLiteral("0"));
         QVERIFY(h.advance_through("start game"));
         QCOMPARE(h.bet(a, 1, 2000, "<17>25</17>"), QStringLiteral("0"));
+        a->clear();
         h.server.run_command(QStringLiteral("exit"));
+        QTRY_COMPARE(a->pending().value(0), QStringLiteral("qz_force_all_players_exit_game&"));
         QVERIFY(!a->take(u"qz_force_all_players_exit_game").isEmpty());
         Harness::settle();
         QCOMPARE(b->take_all(u"qz_broadcast_exit_game_events").size(), 2);

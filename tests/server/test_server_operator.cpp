@@ -35,7 +35,10 @@ private Q_SLOTS:
         Player a = h.player("anna");
         Player b = h.player("bruno");
         QCOMPARE(h.join(a, "r5"), QStringLiteral("0"));
+        a->clear();
         h.server.run_command(QStringLiteral("logout"));
+        // The client dispatches only lines with an "&", even with nothing after it.
+        QTRY_COMPARE(a->pending().value(0), QStringLiteral("qz_force_all_players_logout&"));
         QCOMPARE(a->take(u"qz_force_all_players_logout"), QStringList{"qz_force_all_players_logout"});
         QVERIFY(!b->take(u"qz_force_all_players_logout").isEmpty());
         b->send(u"qz_user_logout&", {b.id}); // bruno's client counts down and logs out
