@@ -11,6 +11,14 @@ QString wire_safe(QStringView value)
     QString out = value.toString();
     for (QChar &c : out) {
         switch (c.unicode()) {
+        // A plain quote would make the client's splitter swallow every later
+        // field; the typographic quotes read the same and are plain text.
+        case u'\'':
+            c = QChar(0x2019);
+            break;
+        case u'"':
+            c = QChar(0x201D);
+            break;
         case u'&': case u'^': case u'~': case u'{': case u'}': case u'\r': case u'\n': case u'\0':
             c = u' ';
             break;

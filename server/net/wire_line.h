@@ -9,7 +9,9 @@
 namespace dk::srv {
 
 // Removes what would break a response line for every client: the separators
-// "&" and "^", the record marks and "~", and line ends. Blanks take their place.
+// "&" and "^", the record marks and "~", and line ends become blanks; plain
+// quotes, which open a stretch the client's splitter does not cut, become
+// typographic ones.
 QString wire_safe(QStringView value);
 
 // Money is kept in hundredths of a token; the wire shows the shortest decimal.

@@ -58,6 +58,10 @@ private Q_SLOTS:
         // The client's splitter sees every field in place.
         QCOMPARE(split_fields(line.text()).size(), 6);
         QCOMPARE(WireLine(u"qz_y").add(QStringLiteral("caf\u00e9")).bytes(), QByteArray("qz_y&caf\xe9\r\n"));
+        // A note with quotes must not swallow the fields after it.
+        const WireLine quoted = WireLine(u"qz_z").add(QStringLiteral("it's \"fine\"")).add(1);
+        QCOMPARE(split_fields(quoted.text()), (QStringList{"qz_z", QStringLiteral("it\u2019s \u201Dfine\u201D"), "1"}));
+        QCOMPARE(quoted.bytes(), QByteArray("qz_z&it\x92s \x94" "fine\x94&1\r\n"));
     }
 
     void record_lists()
