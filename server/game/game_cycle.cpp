@@ -234,6 +234,7 @@ void GameCycle::close_round()
     ctx_.hub.broadcast(WireLine(u"qz_before_round_winners").add(round_));
     settle_round(number);
     ctx_.hub.broadcast(WireLine(u"qz_after_round_winners").add(round_));
+    ctx_.hub.flush();
 
     for (Room &r : rooms_) {
         if (r.state == RoomState::Running && !r.dashers(ctx_.options.end_balance).isEmpty())

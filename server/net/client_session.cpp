@@ -57,6 +57,12 @@ void ClientSession::send_bytes(const QByteArray &bytes)
     socket_->write(bytes);
 }
 
+void ClientSession::flush()
+{
+    if (is_open() && socket_->bytesToWrite() > 0)
+        socket_->flush();
+}
+
 void ClientSession::close()
 {
     if (!socket_ || closed_emitted_)

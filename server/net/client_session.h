@@ -29,6 +29,9 @@ public:
 
     void send(const WireLine &line);
     void send_bytes(const QByteArray &bytes);
+    // Hands what is queued to the system now rather than on the next turn
+    // of the event loop.
+    void flush();
     // Closes the connection; closed() follows from the event loop.
     void close();
     bool is_open() const;

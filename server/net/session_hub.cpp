@@ -42,6 +42,13 @@ void SessionHub::broadcast(const WireLine &line)
     ++lines_broadcast_;
 }
 
+void SessionHub::flush()
+{
+    const QList<ClientSession *> targets = sessions_;
+    for (ClientSession *s : targets)
+        s->flush();
+}
+
 void SessionHub::broadcast_all(const QList<WireLine> &lines)
 {
     for (const WireLine &l : lines)

@@ -27,6 +27,9 @@ public:
     // To every connection with a player logged in, each line once per connection.
     void broadcast(const WireLine &line);
     void broadcast_all(const QList<WireLine> &lines);
+    // After a burst of broadcasts: every connection's lines leave at once,
+    // one write each, before anything else is handled.
+    void flush();
 
     qint64 lines_broadcast() const { return lines_broadcast_; }
 
