@@ -1,5 +1,6 @@
 #include "server/game_server.h"
 
+#include "core/net/wire_codec.h"
 #include "server/game/game_cycle.h"
 #include "server/handlers/handlers.h"
 #include "server/name_rules.h"
@@ -17,8 +18,6 @@
 #include "server/store/password_hasher.h"
 #include "server/store/records.h"
 #include "server/store/schema.h"
-
-#include "core/net/wire_codec.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -46,7 +45,8 @@ PasswordHasher::Cost hasher_cost(ServerOptions::HashCost c)
 
 QString md5_text(const QString &password)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(password.toLatin1(), QCryptographicHash::Md5).toHex().toUpper());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(password.toLatin1(), QCryptographicHash::Md5).toHex().toUpper());
 }
 
 } // namespace
@@ -155,7 +155,8 @@ bool GameServer::seed_accounts(QString *error)
         NewAccount a;
         a.name = options_.admin_name;
         a.serial = random_text(16, kSerialAlphabet);
-        admin_password_ = options_.admin_password.isEmpty() ? random_text(12, kPasswordAlphabet) : options_.admin_password;
+        admin_password_ =
+            options_.admin_password.isEmpty() ? random_text(12, kPasswordAlphabet) : options_.admin_password;
         a.password_hash = hasher_->hash_now(md5_text(admin_password_));
         a.is_admin = true;
         a.referrer_id = house ? house->id : 0;
@@ -178,7 +179,8 @@ bool GameServer::seed_accounts(QString *error)
 void GameServer::on_new_connection()
 {
     while (QTcpSocket *socket = listener_->nextPendingConnection()) {
-        auto *session = new ClientSession(socket, next_session_id_++, options_.max_line_bytes, options_.max_send_backlog, this);
+        auto *session =
+            new ClientSession(socket, next_session_id_++, options_.max_line_bytes, options_.max_send_backlog, this);
         connect(session, &ClientSession::line_received, this, &GameServer::on_line);
         connect(session, &ClientSession::bad_line, this, &GameServer::on_bad_line);
         connect(session, &ClientSession::closed, this, &GameServer::on_closed);
@@ -212,10 +214,14 @@ void GameServer::on_line(ClientSession *session, const QByteArray &line)
         return;
     }
     if (request->count() < route->min_values) {
-        on_bad_line(session, QStringLiteral("%1 with %2 of %3 values").arg(request->command).arg(request->count()).arg(route->min_values));
+        on_bad_line(session, QStringLiteral("%1 with %2 of %3 values")
+                                 .arg(request->command)
+                                 .arg(request->count())
+                                 .arg(route->min_values));
         return;
     }
-    if ((route->access == Access::Player && !session->logged_in()) || (route->access == Access::Admin && !session->is_admin)) {
+    if ((route->access == Access::Player && !session->logged_in()) ||
+        (route->access == Access::Admin && !session->is_admin)) {
         on_bad_line(session, QStringLiteral("%1 not allowed on this connection").arg(request->command));
         return;
     }
@@ -296,7 +302,8 @@ QString GameServer::run_command(const QString &line)
     }
     if (command == u"status") {
         const Books b = bank_->books();
-        return QStringLiteral("game %1, round %2, %3 users online, %4 connections; books: accounts %5, system %6, held %7")
+        return QStringLiteral(
+                   "game %1, round %2, %3 users online, %4 connections; books: accounts %5, system %6, held %7")
             .arg(game_->game_id())
             .arg(game_->current_round())
             .arg(hub_->users_online())
@@ -314,12 +321,33 @@ bool GameServer::advance()
     return game_->advance();
 }
 
-GameCycle &GameServer::game() { return *game_; }
-Bank &GameServer::bank() { return *bank_; }
-AccountStore &GameServer::accounts() { return *accounts_; }
-Records &GameServer::records() { return *records_; }
-SessionHub &GameServer::hub() { return *hub_; }
-Database &GameServer::database() { return *db_; }
-int GameServer::connections() const { return int(hub_->sessions().size()); }
+GameCycle &GameServer::game()
+{
+    return *game_;
+}
+Bank &GameServer::bank()
+{
+    return *bank_;
+}
+AccountStore &GameServer::accounts()
+{
+    return *accounts_;
+}
+Records &GameServer::records()
+{
+    return *records_;
+}
+SessionHub &GameServer::hub()
+{
+    return *hub_;
+}
+Database &GameServer::database()
+{
+    return *db_;
+}
+int GameServer::connections() const
+{
+    return int(hub_->sessions().size());
+}
 
 } // namespace dk::srv

@@ -76,7 +76,8 @@ int main(int argc, char **argv)
     }
 
     if (options->console) {
-        auto *console = new dk::srv::OperatorConsole([&server](const QString &line) { return server.run_command(line); }, &app);
+        auto *console =
+            new dk::srv::OperatorConsole([&server](const QString &line) { return server.run_command(line); }, &app);
         QObject::connect(console, &dk::srv::OperatorConsole::quit_requested, &app, &QCoreApplication::quit);
         print(QStringLiteral("dk-server: operator console ready (type help)"));
     }

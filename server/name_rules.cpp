@@ -6,8 +6,21 @@ namespace {
 bool reserved(QChar c)
 {
     switch (c.unicode()) {
-    case u'&': case u'^': case u'`': case u'~': case u'{': case u'}': case u'<': case u'>': case u'/':
-    case u'\'': case u'"': case u'\r': case u'\n': case u'\t': case u'\0':
+    case u'&':
+    case u'^':
+    case u'`':
+    case u'~':
+    case u'{':
+    case u'}':
+    case u'<':
+    case u'>':
+    case u'/':
+    case u'\'':
+    case u'"':
+    case u'\r':
+    case u'\n':
+    case u'\t':
+    case u'\0':
         return true;
     default:
         return false;
@@ -47,8 +60,8 @@ bool valid_free_text(const QString &text, int max_length)
     if (text.size() > max_length)
         return false;
     for (QChar c : text) {
-        if (c == u'&' || c == u'^' || c == u'`' || c == u'~' || c == u'{' || c == u'}' || c == u'<' || c == u'>'
-            || c == u'\r' || c == u'\n')
+        if (c == u'&' || c == u'^' || c == u'`' || c == u'~' || c == u'{' || c == u'}' || c == u'<' || c == u'>' ||
+            c == u'\r' || c == u'\n')
             return false;
     }
     return true;

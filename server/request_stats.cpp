@@ -6,8 +6,7 @@ namespace dk::srv {
 
 RequestStats::RequestStats()
     : since_(QDateTime::currentDateTime())
-{
-}
+{}
 
 void RequestStats::add(int module, double ms)
 {

@@ -70,8 +70,9 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Dasher-Keepers Roulette reference game server"));
     const auto opt = [&p](const char *name, const char *text, const char *value = nullptr) {
-        p.addOption(value ? QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(text), QString::fromLatin1(value))
-                          : QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(text)));
+        p.addOption(
+            value ? QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(text), QString::fromLatin1(value))
+                  : QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(text)));
     };
     p.addHelpOption();
     opt("listen", "Address and port to listen on (default 127.0.0.1:1103; port 0 picks a free one).", "host:port");
@@ -85,8 +86,11 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
     opt("end-balance", "Balance that wins in Dasher Mode (default 5000).", "n");
     opt("min-players", "Players a room needs to start (default 2).", "n");
     opt("room-capacity", "Seats per room (default 1000).", "n");
-    opt("late-join-rounds", "Joining a running game is accepted up to this round (default: a tenth of the rounds).", "n");
-    opt("prize-split", "Keeper 1, 2, 3 % of the pool, then winners, system, referrals % of sales (default 50,35,15,80,10,10).", "list");
+    opt("late-join-rounds", "Joining a running game is accepted up to this round (default: a tenth of the rounds).",
+        "n");
+    opt("prize-split",
+        "Keeper 1, 2, 3 % of the pool, then winners, system, referrals % of sales (default 50,35,15,80,10,10).",
+        "list");
     opt("limits", "28 table limits: minimum and maximum per bet kind, in the client's kind order.", "list");
     opt("house-name", "Name, and so referral code, of the house account (default house).", "name");
     opt("admin-name", "Name of the administrator account (default admin).", "name");

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "server/game/prizes.h"
-
 #include "core/table/bet_catalogue.h"
+#include "server/game/prizes.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -46,7 +45,7 @@ struct ServerOptions {
     QString house_name = QStringLiteral("house");
     QString admin_name = QStringLiteral("admin");
     QString admin_password; // empty: a random one, printed once
-    int fun_credit = 20;       // Fun Room games a new account starts with
+    int fun_credit = 20;    // Fun Room games a new account starts with
     qint64 signup_deposit_cents = 0;
     int max_users = 5000;
     int login_wait_seconds = 10;

@@ -1,5 +1,6 @@
 #include "server/game/game_cycle.h"
 
+#include "core/rng/rng.h"
 #include "server/game/game_lines.h"
 #include "server/net/session_hub.h"
 #include "server/request_stats.h"
@@ -9,13 +10,10 @@
 #include "server/store/bank.h"
 #include "server/store/records.h"
 
-#include "core/rng/rng.h"
-
 #include <QElapsedTimer>
 
-#include <sodium.h>
-
 #include <cmath>
+#include <sodium.h>
 
 namespace dk::srv {
 namespace {
@@ -177,8 +175,8 @@ void GameCycle::announce_game()
         r.tickets = 0;
         r.entries.clear();
     }
-    ctx_.records.game_announced({game_id_, now, scheduled_start_, k1_, k2_, seed_, o.start_balance, o.end_balance,
-                                 o.rounds});
+    ctx_.records.game_announced(
+        {game_id_, now, scheduled_start_, k1_, k2_, seed_, o.start_balance, o.end_balance, o.rounds});
     ctx_.hub.broadcast(before_game_line(*this, o));
     Q_EMIT game_announced(game_id_);
     schedule(o.ticket_ms, &GameCycle::start_game, "start game");
@@ -270,7 +268,8 @@ void GameCycle::settle_round(int number)
                 e.reached_stamp = e.bets_stamp;
             }
             if (returned > 0)
-                winners.append({e.name, r.spec().code.toString(), QString::number(returned), QString::number(e.balance)});
+                winners.append(
+                    {e.name, r.spec().code.toString(), QString::number(returned), QString::number(e.balance)});
             e.bets.clear();
         }
     }
@@ -307,7 +306,8 @@ void GameCycle::end_room(Room &room, bool dasher)
     for (const SoldTicket &t : tickets)
         ids.append(t.ticket_id);
     if (!ctx_.bank.settle_room(result, ids, spec.fun_room))
-        qCritical("game %s room %s: settlement failed; tickets stay held", qPrintable(game_id_), qPrintable(result.room));
+        qCritical("game %s room %s: settlement failed; tickets stay held", qPrintable(game_id_),
+                  qPrintable(result.room));
     room.state = RoomState::Over;
     room.dasher = dasher;
     ctx_.hub.broadcast(end_game_line(result, spec.fun_room));
@@ -385,8 +385,8 @@ void GameCycle::force_exit()
 GameCycle::JoinResult GameCycle::join(const Account &account, RoomId id, qint64 *ticket_id)
 {
     Room &room = rooms_[std::size_t(id)];
-    const bool open = room.state == RoomState::TicketSales
-        || (room.state == RoomState::Running && round_ <= ctx_.options.late_join_limit());
+    const bool open = room.state == RoomState::TicketSales ||
+                      (room.state == RoomState::Running && round_ <= ctx_.options.late_join_limit());
     if (!open || int(room.entries.size()) >= ctx_.options.room_capacity)
         return JoinResult::Refused;
     for (const Room &r : rooms_) {

@@ -1,10 +1,9 @@
 #include "server/game/game_lines.h"
 
+#include "core/net/wire_values.h"
 #include "server/game/game_cycle.h"
 #include "server/server_options.h"
 #include "server/store/bank.h"
-
-#include "core/net/wire_values.h"
 
 #include <QTime>
 
@@ -39,8 +38,8 @@ WireLine load_game_line(const GameCycle &game, const ServerOptions &o, int users
     WireLine line(u"qz_load_game_responce");
     for (int i = 0; i < kRoomCount; ++i) // 1-30
         add_split(line, o.split);
-    add_limits(line, o.limits);          // 31-58
-    line.add(o.start_balance);           // 59
+    add_limits(line, o.limits); // 31-58
+    line.add(o.start_balance);  // 59
     line.add(o.end_balance);
     line.add(o.rounds);
     line.add(game.last_game_seconds());
@@ -53,25 +52,25 @@ WireLine load_game_line(const GameCycle &game, const ServerOptions &o, int users
         line.add(qint64(game.room(id).entries.size()));
     for (RoomId id : wire_room_order()) // 74-78
         line.add(game.room(id).tickets);
-    line.add(users_online);        // 79
+    line.add(users_online);          // 79
     line.add(game.last_game_time()); // 80
     line.add(game.game_start_time());
     line.add(game.play_time());
-    line.add(now_time());          // 83
+    line.add(now_time());               // 83
     for (RoomId id : wire_room_order()) // 84-88
         line.add(state_code(game.room(id).state));
     for (RoomId id : wire_room_order()) // 89-93
         line.add(game.room(id).mode_code());
-    line.add(notification);         // 94
+    line.add(notification); // 94
     line.add(o.forced_logout_seconds);
     line.add(o.help_url);
-    line.add(o.status_url);         // 97
-    for (int i = 0; i < 4; ++i)     // 98-101
+    line.add(o.status_url);     // 97
+    for (int i = 0; i < 4; ++i) // 98-101
         line.add(o.top_up_urls.value(i));
-    line.add(o.min_withdrawal);     // 102
+    line.add(o.min_withdrawal); // 102
     line.add(o.currencies);
     line.add(o.stats_refresh_seconds);
-    line.add(game.stamp_floor());   // 105
+    line.add(game.stamp_floor()); // 105
     line.add(game.game_id());
     line.add(game.current_round());
     line.add(int(game.phase()));

@@ -41,9 +41,9 @@ struct PrizeShare {
     int place = 0;
     qint64 account_id = 0;
     qint64 lover_id = 0;
-    qint64 prize = 0;        // the whole prize of the place
-    qint64 player_part = 0;  // what the player receives
-    qint64 lover_part = 0;   // what the lover receives
+    qint64 prize = 0;       // the whole prize of the place
+    qint64 player_part = 0; // what the player receives
+    qint64 lover_part = 0;  // what the lover receives
 };
 
 struct RoomPayout {

@@ -34,9 +34,9 @@ struct Entry {
 struct Room {
     RoomId id = RoomId::R0;
     RoomState state = RoomState::TicketSales;
-    bool dasher = false;   // the game ended in Dasher Mode
-    int tickets = 0;       // sold in this game and not refunded
-    QList<Entry> entries;  // in joining order
+    bool dasher = false;  // the game ended in Dasher Mode
+    int tickets = 0;      // sold in this game and not refunded
+    QList<Entry> entries; // in joining order
 
     const RoomSpec &spec() const { return room_spec(id); }
     QString mode_code() const { return dasher ? QStringLiteral("1") : QStringLiteral("0"); }

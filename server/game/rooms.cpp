@@ -21,7 +21,8 @@ const RoomSpec &room_spec(RoomId id)
 
 const std::array<RoomId, kRoomCount> &wire_room_order()
 {
-    static const std::array<RoomId, kRoomCount> order = {RoomId::R0, RoomId::R100, RoomId::R5, RoomId::R10, RoomId::R25};
+    static const std::array<RoomId, kRoomCount> order = {RoomId::R0, RoomId::R100, RoomId::R5, RoomId::R10,
+                                                         RoomId::R25};
     return order;
 }
 

@@ -16,7 +16,7 @@ inline constexpr int kRoomCount = 5;
 struct RoomSpec {
     RoomId id;
     QStringView code;
-    int price;     // tokens, or one unit for the Fun Room
+    int price; // tokens, or one unit for the Fun Room
     bool fun_room;
 };
 

@@ -1,21 +1,19 @@
 // Serial numbers, registration, account update and password reset.
 
+#include "core/net/wire_text.h"
 #include "server/handlers/handlers.h"
-
 #include "server/name_rules.h"
-#include "server/random_text.h"
 #include "server/net/client_session.h"
 #include "server/net/request.h"
 #include "server/net/session_hub.h"
 #include "server/net/wire_line.h"
+#include "server/random_text.h"
 #include "server/server_context.h"
 #include "server/server_log.h"
 #include "server/server_options.h"
 #include "server/store/accounts.h"
 #include "server/store/bank.h"
 #include "server/store/password_hasher.h"
-
-#include "core/net/wire_text.h"
 
 #include <QCryptographicHash>
 #include <QPointer>
@@ -190,15 +188,15 @@ void handle_reset_password(ServerContext &ctx, ClientSession &session, const Req
     std::optional<Account> account = name.isEmpty() ? ctx.accounts.by_email(email) : ctx.accounts.by_name(name);
     // Only from the machine that holds the account's serial number, and the
     // address must match when both are given.
-    const bool ok = account && !account->is_virtual && account->serial == r.value(1)
-        && (email.isEmpty() || name.isEmpty() || account->email.compare(email, Qt::CaseInsensitive) == 0);
+    const bool ok = account && !account->is_virtual && account->serial == r.value(1) &&
+                    (email.isEmpty() || name.isEmpty() || account->email.compare(email, Qt::CaseInsensitive) == 0);
     if (!ok) {
         session.send(WireLine(u"qz_reset_password_responce").add(u"0").add(QString()));
         return;
     }
     const QString password = random_text(10, kPasswordAlphabet);
-    const QString digest = QString::fromLatin1(
-        QCryptographicHash::hash(password.toLatin1(), QCryptographicHash::Md5).toHex().toUpper());
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(password.toLatin1(), QCryptographicHash::Md5).toHex().toUpper());
     QPointer<ClientSession> guard(&session);
     const qint64 id = account->id;
     ctx.hasher.hash(digest, [&ctx, guard, id, password](const QString &hash) {

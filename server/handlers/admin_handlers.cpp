@@ -1,15 +1,13 @@
 // The administrator's server statistics, and the games-by-date history.
 
+#include "core/net/wire_values.h"
 #include "server/handlers/handlers.h"
-
 #include "server/net/client_session.h"
 #include "server/net/request.h"
 #include "server/net/wire_line.h"
 #include "server/request_stats.h"
 #include "server/server_context.h"
 #include "server/store/records.h"
-
-#include "core/net/wire_values.h"
 
 #include <QDate>
 #include <QTime>

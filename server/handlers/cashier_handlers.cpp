@@ -1,7 +1,7 @@
 // The cashier: history searches, payments and withdrawals.
 
+#include "core/net/wire_text.h"
 #include "server/handlers/handlers.h"
-
 #include "server/name_rules.h"
 #include "server/net/client_session.h"
 #include "server/net/request.h"
@@ -10,8 +10,6 @@
 #include "server/server_options.h"
 #include "server/store/bank.h"
 #include "server/store/records.h"
-
-#include "core/net/wire_text.h"
 
 #include <QDate>
 
@@ -131,8 +129,8 @@ void handle_withdraw(ServerContext &ctx, ClientSession &session, const Request &
     const qint64 withdrawable = (before.winnings + before.referrals) / 100;
     bool accepted = ok && amount >= 1 && amount <= withdrawable && amount <= 100'000'000;
     if (destination == u"ext") {
-        accepted = accepted && amount >= ctx.options.min_withdrawal && !wallet.isEmpty()
-            && valid_free_text(wallet, 128) && ctx.options.currencies.split(u'|').contains(currency);
+        accepted = accepted && amount >= ctx.options.min_withdrawal && !wallet.isEmpty() &&
+                   valid_free_text(wallet, 128) && ctx.options.currencies.split(u'|').contains(currency);
     } else if (destination != u"in") {
         accepted = false;
     }

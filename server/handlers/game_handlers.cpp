@@ -1,8 +1,7 @@
 // Joining and leaving games, bets, and a player's earnings.
 
-#include "server/handlers/handlers.h"
-
 #include "server/game/game_cycle.h"
+#include "server/handlers/handlers.h"
 #include "server/net/client_session.h"
 #include "server/net/request.h"
 #include "server/net/wire_line.h"
@@ -58,7 +57,7 @@ void handle_join(ServerContext &ctx, ClientSession &session, const Request &r)
                          .add(result == GameCycle::JoinResult::Joined ? QString::number(ticket) : QString()));
         return;
     }
-    const QString code = result == GameCycle::JoinResult::Joined  ? QStringLiteral("0")
+    const QString code = result == GameCycle::JoinResult::Joined    ? QStringLiteral("0")
                          : result == GameCycle::JoinResult::NoFunds ? QStringLiteral("1")
                                                                     : QStringLiteral("2");
     WireLine line(u"qz_join_game_responce");
@@ -77,7 +76,8 @@ void handle_exit(ServerContext &ctx, ClientSession &session, const Request &r)
     if (!session.speaks_for(owner)) {
         qCWarning(lc_server, "%s: exit from entry %s refused", qPrintable(session.peer()), qPrintable(r.value(1)));
         if (session.logged_in()) {
-            session.send(WireLine(u"qz_exit_game_responce").add(u"1").add_money(ctx.bank.balances(session.account_id).deposits));
+            session.send(
+                WireLine(u"qz_exit_game_responce").add(u"1").add_money(ctx.bank.balances(session.account_id).deposits));
         }
         return;
     }

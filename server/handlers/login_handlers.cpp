@@ -1,10 +1,10 @@
 // Login status, login (real and virtual players), logout, and what a player
 // receives on arrival.
 
-#include "server/handlers/handlers.h"
-
+#include "core/net/wire_text.h"
 #include "server/game/game_cycle.h"
 #include "server/game/game_lines.h"
+#include "server/handlers/handlers.h"
 #include "server/net/client_session.h"
 #include "server/net/request.h"
 #include "server/net/session_hub.h"
@@ -15,8 +15,6 @@
 #include "server/store/accounts.h"
 #include "server/store/bank.h"
 #include "server/store/password_hasher.h"
-
-#include "core/net/wire_text.h"
 
 #include <QPointer>
 
@@ -92,7 +90,10 @@ void virtual_login(ServerContext &ctx, ClientSession &session, const Request &r)
     const QString login_name = r.value(1);
     const QString digest = r.value(2);
     auto answer = [login_name](ClientSession &s, qint64 id, const QString &name) {
-        s.send(WireLine(u"qz_virtual_user_login_responce").add(login_name).add(id == 0 ? QString() : QString::number(id)).add(name));
+        s.send(WireLine(u"qz_virtual_user_login_responce")
+                   .add(login_name)
+                   .add(id == 0 ? QString() : QString::number(id))
+                   .add(name));
     };
     // Only an administrator's connection may bring virtual players, and only
     // the fifty reserved login names.

@@ -1,8 +1,8 @@
 // Player search, lovers, and avatars.
 
-#include "server/handlers/handlers.h"
-
+#include "core/net/wire_text.h"
 #include "server/avatar_codec.h"
+#include "server/handlers/handlers.h"
 #include "server/net/client_session.h"
 #include "server/net/request.h"
 #include "server/net/session_hub.h"
@@ -10,8 +10,6 @@
 #include "server/server_context.h"
 #include "server/server_log.h"
 #include "server/store/accounts.h"
-
-#include "core/net/wire_text.h"
 
 namespace dk::srv {
 namespace {
@@ -114,8 +112,8 @@ void handle_download_avatar(ServerContext &ctx, ClientSession &session, const Re
     const QString name = r.value(1);
     const QByteArray jpeg = ctx.accounts.avatar_of(name);
     WireLine line(u"qz_download_avatar_responce&");
-    line.add_raw(QLatin1String("<player_name>") + wire_safe(name) + QLatin1String("</player_name><avatar>")
-                 + encode_avatar(jpeg) + QLatin1String("</avatar>"));
+    line.add_raw(QLatin1String("<player_name>") + wire_safe(name) + QLatin1String("</player_name><avatar>") +
+                 encode_avatar(jpeg) + QLatin1String("</avatar>"));
     session.send(line);
 }
 

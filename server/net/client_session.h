@@ -44,7 +44,10 @@ public:
     QSet<qint64> virtual_accounts;
 
     bool logged_in() const { return account_id != 0; }
-    bool speaks_for(qint64 account) const { return account != 0 && (account == account_id || virtual_accounts.contains(account)); }
+    bool speaks_for(qint64 account) const
+    {
+        return account != 0 && (account == account_id || virtual_accounts.contains(account));
+    }
 
 Q_SIGNALS:
     void line_received(dk::srv::ClientSession *session, const QByteArray &line);

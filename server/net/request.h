@@ -12,8 +12,8 @@ namespace dk::srv {
 // value, and a quote inside a note or password must not swallow the values
 // after it the way the response splitter would.
 struct Request {
-    QString command;   // the name with its "&", as the request catalogue lists it
-    QString body;      // everything after the first "&"
+    QString command; // the name with its "&", as the request catalogue lists it
+    QString body;    // everything after the first "&"
     QStringList values;
 
     // Value n counted from 1, as the protocol numbers them; empty when absent.

@@ -19,7 +19,14 @@ QString wire_safe(QStringView value)
         case u'"':
             c = QChar(0x201D);
             break;
-        case u'&': case u'^': case u'~': case u'{': case u'}': case u'\r': case u'\n': case u'\0':
+        case u'&':
+        case u'^':
+        case u'~':
+        case u'{':
+        case u'}':
+        case u'\r':
+        case u'\n':
+        case u'\0':
             c = u' ';
             break;
         default:
@@ -36,8 +43,7 @@ QString money_text(qint64 cents)
 
 WireLine::WireLine(QStringView command)
     : text_(command.toString())
-{
-}
+{}
 
 WireLine &WireLine::add(const QString &value)
 {

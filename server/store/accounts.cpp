@@ -6,9 +6,9 @@
 namespace dk::srv {
 namespace {
 
-#define DK_ACCOUNT_COLUMNS                                                                                            \
-    "id, name, serial, password_hash, email, note, referrer_id, lover_id, is_admin, is_virtual, is_house, "          \
-    "fun_credit, deposits_cents, winnings_cents, referrals_cents, machine_bios, machine_disk, avatar_digest, "       \
+#define DK_ACCOUNT_COLUMNS                                                                                             \
+    "id, name, serial, password_hash, email, note, referrer_id, lover_id, is_admin, is_virtual, is_house, "            \
+    "fun_credit, deposits_cents, winnings_cents, referrals_cents, machine_bios, machine_disk, avatar_digest, "         \
     "registered_at, last_seen"
 
 Account read_account(const Statement &s)

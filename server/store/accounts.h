@@ -59,7 +59,9 @@ struct PlayerSummary {
 // Every read and write of the accounts table.
 class AccountStore {
 public:
-    explicit AccountStore(Database &db) : db_(db) {}
+    explicit AccountStore(Database &db)
+        : db_(db)
+    {}
 
     std::optional<Account> by_id(qint64 id);
     std::optional<Account> by_name(const QString &name);

@@ -12,9 +12,10 @@ Bank::Buy Bank::buy_ticket(qint64 account_id, const QString &game_id, const QStr
 {
     Transaction tx(db_);
     {
-        Statement pay = fun_room
-            ? db_.prepare("UPDATE accounts SET fun_credit = fun_credit - 1 WHERE id = ? AND fun_credit >= 1")
-            : db_.prepare("UPDATE accounts SET deposits_cents = deposits_cents - ?2 WHERE id = ?1 AND deposits_cents >= ?2");
+        Statement pay =
+            fun_room ? db_.prepare("UPDATE accounts SET fun_credit = fun_credit - 1 WHERE id = ? AND fun_credit >= 1")
+                     : db_.prepare("UPDATE accounts SET deposits_cents = deposits_cents - ?2 WHERE id = ?1 AND "
+                                   "deposits_cents >= ?2");
         pay.bind(1, account_id);
         if (!fun_room)
             pay.bind(2, price_cents);
@@ -164,8 +165,8 @@ bool Bank::settle_room(const RoomResult &r, const QList<qint64> &ticket_ids, boo
 Balances Bank::balances(qint64 account_id)
 {
     Balances b;
-    Statement s = db_.prepare(
-        "SELECT fun_credit, deposits_cents, winnings_cents, referrals_cents FROM accounts WHERE id = ?");
+    Statement s =
+        db_.prepare("SELECT fun_credit, deposits_cents, winnings_cents, referrals_cents FROM accounts WHERE id = ?");
     s.bind(1, account_id);
     if (s.next()) {
         b.fun_credit = int(s.int64(0));
@@ -181,7 +182,8 @@ bool Bank::add_deposit(qint64 account_id, const QString &payment_id, qint64 cent
     Transaction tx(db_);
     Statement up = db_.prepare("UPDATE accounts SET deposits_cents = deposits_cents + ? WHERE id = ?");
     up.bind(1, cents).bind(2, account_id);
-    Statement ins = db_.prepare("INSERT INTO deposits (account_id, payment_id, amount_cents, created_at) VALUES (?, ?, ?, ?)");
+    Statement ins =
+        db_.prepare("INSERT INTO deposits (account_id, payment_id, amount_cents, created_at) VALUES (?, ?, ?, ?)");
     ins.bind(1, account_id).bind(2, payment_id).bind(3, cents).bind(4, now_text());
     if (!up.run() || !ins.run())
         return false;
@@ -246,7 +248,8 @@ Bank::CardStatus Bank::redeem_card(qint64 account_id, const QString &payment_id,
     used.bind(1, now_text()).bind(2, payment_id);
     Statement up = db_.prepare("UPDATE accounts SET deposits_cents = deposits_cents + ? WHERE id = ?");
     up.bind(1, amount).bind(2, account_id);
-    Statement ins = db_.prepare("INSERT INTO deposits (account_id, payment_id, amount_cents, created_at) VALUES (?, ?, ?, ?)");
+    Statement ins =
+        db_.prepare("INSERT INTO deposits (account_id, payment_id, amount_cents, created_at) VALUES (?, ?, ?, ?)");
     ins.bind(1, account_id).bind(2, payment_id).bind(3, amount).bind(4, now_text());
     if (!used.run() || !up.run() || !ins.run() || !tx.commit())
         return CardStatus::Pending;
@@ -269,8 +272,9 @@ bool Bank::withdraw(qint64 account_id, qint64 cents, const QString &destination,
                                "referrals_cents - ?, deposits_cents = deposits_cents + ? WHERE id = ?");
     up.bind(1, from_winnings).bind(2, from_referrals).bind(3, internal ? cents : 0).bind(4, account_id);
     const QString now = now_text();
-    Statement ins = db_.prepare("INSERT INTO withdraws (account_id, amount_cents, destination, currency, wallet, status, "
-                                "created_at, processed_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement ins =
+        db_.prepare("INSERT INTO withdraws (account_id, amount_cents, destination, currency, wallet, status, "
+                    "created_at, processed_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     ins.bind(1, account_id).bind(2, cents).bind(3, destination).bind(4, currency).bind(5, wallet);
     ins.bind(6, internal ? 1 : 0).bind(7, now);
     if (internal)
@@ -286,7 +290,8 @@ Books Bank::books()
 {
     Books b;
     {
-        Statement s = db_.prepare("SELECT coalesce(sum(deposits_cents + winnings_cents + referrals_cents), 0) FROM accounts");
+        Statement s =
+            db_.prepare("SELECT coalesce(sum(deposits_cents + winnings_cents + referrals_cents), 0) FROM accounts");
         b.accounts = s.next() ? s.int64(0) : 0;
     }
     {

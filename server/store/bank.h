@@ -28,8 +28,8 @@ struct Books {
 struct RoomResult {
     QString game_id;
     QString room;
-    QString status; // "2" played, "3" canceled
-    QString mode;   // "0" keepers, "1" dasher
+    QString status;   // "2" played, "3" canceled
+    QString mode;     // "0" keepers, "1" dasher
     QString headline; // the game-over text the players read
     int players = 0;
     int tickets = 0;
@@ -47,7 +47,9 @@ struct RoomResult {
 // interruption at any point leaves the books whole.
 class Bank {
 public:
-    explicit Bank(Database &db) : db_(db) {}
+    explicit Bank(Database &db)
+        : db_(db)
+    {}
 
     enum class Buy { Ok, NoFunds, Failed };
     // Takes the ticket price from the deposits balance (a paid room) or one

@@ -10,8 +10,7 @@ namespace dk::srv {
 Statement::Statement(Database *db, sqlite3_stmt *stmt)
     : db_(db)
     , stmt_(stmt)
-{
-}
+{}
 
 Statement::Statement(Statement &&other) noexcept
     : db_(other.db_)
@@ -129,7 +128,8 @@ bool Database::open(const QString &path, QString *error)
 {
     if (path != u":memory:")
         QDir().mkpath(QFileInfo(path).absolutePath());
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         if (error)
             *error = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
         sqlite3_close(db_);

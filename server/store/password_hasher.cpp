@@ -84,7 +84,8 @@ void PasswordHasher::hash(const QString &digest, std::function<void(QString)> do
     pool_.start([self, d, cost, done = std::move(done)] {
         QString result = hash_with(cost, d);
         if (self)
-            QMetaObject::invokeMethod(self, [done, result] { done(result); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self, [done, result] { done(result); }, Qt::QueuedConnection);
     });
 }
 
@@ -94,7 +95,8 @@ void PasswordHasher::verify(const QString &stored, const QString &digest, std::f
     pool_.start([self, stored, digest, done = std::move(done)] {
         const bool ok = verify_now(stored, digest);
         if (self)
-            QMetaObject::invokeMethod(self, [done, ok] { done(ok); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self, [done, ok] { done(ok); }, Qt::QueuedConnection);
     });
 }
 

@@ -120,10 +120,10 @@ QList<QStringList> Records::referrals(qint64 account_id, const QDate &from, cons
 QList<QStringList> Records::referral_earnings(qint64 account_id, const QDate &from, const QDate &to)
 {
     QList<QStringList> out;
-    Statement s = db_.prepare(
-        "SELECT p.name, r.ticket_price_cents, r.balance_after_cents, r.earnings_cents, r.created_at "
-        "FROM referral_earnings r JOIN accounts p ON p.id = r.player_id WHERE r.referrer_id = ? "
-        "AND r.created_at BETWEEN ? AND ? ORDER BY r.id");
+    Statement s =
+        db_.prepare("SELECT p.name, r.ticket_price_cents, r.balance_after_cents, r.earnings_cents, r.created_at "
+                    "FROM referral_earnings r JOIN accounts p ON p.id = r.player_id WHERE r.referrer_id = ? "
+                    "AND r.created_at BETWEEN ? AND ? ORDER BY r.id");
     s.bind(1, account_id).bind(2, day_start(from)).bind(3, day_end(to));
     while (s.next()) {
         const QString at = s.text(4);
@@ -190,8 +190,8 @@ QList<QStringList> Records::games_of(const QDate &day)
     };
     QList<Head> heads;
     while (g.next()) {
-        heads.append({{g.text(0), time_part(g.text(1)), g.text(2), g.text(3), g.text(4)},
-                      {g.text(5), g.text(6), g.text(7)}});
+        heads.append(
+            {{g.text(0), time_part(g.text(1)), g.text(2), g.text(3), g.text(4)}, {g.text(5), g.text(6), g.text(7)}});
     }
     for (Head &h : heads) {
         QStringList values = h.values;
@@ -210,7 +210,8 @@ QList<QStringList> Records::games_of(const QDate &day)
             if (!r.next()) {
                 values << QStringLiteral("3") << QStringLiteral("0");
                 for (int k = 0; k < 3; ++k)
-                    values << QStringLiteral("0") << QString() << QString() << QString() << QString() << QStringLiteral("0");
+                    values << QStringLiteral("0") << QString() << QString() << QString() << QString()
+                           << QStringLiteral("0");
                 values << QStringLiteral("0");
                 continue;
             }

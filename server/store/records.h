@@ -26,7 +26,9 @@ struct GameHeader {
 // games and admin searches read.
 class Records {
 public:
-    explicit Records(Database &db) : db_(db) {}
+    explicit Records(Database &db)
+        : db_(db)
+    {}
 
     QString next_game_id(const QDate &day);
     bool game_announced(const GameHeader &game);

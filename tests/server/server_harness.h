@@ -3,15 +3,14 @@
 // A game server in the test process and protocol players talking to it
 // over loopback, the way the game client does.
 
+#include "core/net/wire_text.h"
+#include "core/net/wire_values.h"
 #include "server/client/wire_client.h"
 #include "server/game/game_cycle.h"
 #include "server/game_server.h"
 #include "server/net/session_hub.h"
 #include "server/store/accounts.h"
 #include "server/store/bank.h"
-
-#include "core/net/wire_text.h"
-#include "core/net/wire_values.h"
 
 #include <QCryptographicHash>
 #include <QTest>
@@ -43,7 +42,8 @@ inline ServerOptions test_options()
 
 inline QString md5(const QString &password)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(password.toLatin1(), QCryptographicHash::Md5).toHex().toUpper());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(password.toLatin1(), QCryptographicHash::Md5).toHex().toUpper());
 }
 
 struct Player {
@@ -94,8 +94,8 @@ public:
     }
 
     // The login response's fields.
-    QStringList login(WireClient &w, const QString &serial, const QString &password, const QString &bios = QStringLiteral("BIOS1"),
-                      const QString &disk = QStringLiteral("DISK1"))
+    QStringList login(WireClient &w, const QString &serial, const QString &password,
+                      const QString &bios = QStringLiteral("BIOS1"), const QString &disk = QStringLiteral("DISK1"))
     {
         w.send(u"qz_user_login&", {serial, md5(password), bios, disk, QStringLiteral("1")});
         return w.take(u"qz_user_login_responce");

@@ -2,10 +2,9 @@
 // every result, serial numbers, password reset, account update, lovers,
 // avatars, presence, and the administrator's virtual players.
 
-#include "server_harness.h"
-
 #include "server/avatar_codec.h"
 #include "server/store/database.h"
+#include "server_harness.h"
 
 using namespace dk;
 using namespace dk::srv;
@@ -39,25 +38,82 @@ private Q_SLOTS:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("referral");
         QTest::addColumn<QString>("code");
-        QTest::newRow("good") << "newbie" << "newbie@mail.example" << "house" << "0";
-        QTest::newRow("no e-mail") << "newbie" << "" << "anna" << "0";
-        QTest::newRow("name taken") << "anna" << "" << "house" << "2";
-        QTest::newRow("capital") << "Newbie" << "" << "house" << "2";
-        QTest::newRow("blank") << "new bie" << "" << "house" << "2";
-        QTest::newRow("hyphen") << "new-bie" << "" << "house" << "2";
-        QTest::newRow("apostrophe") << "o'neil" << "" << "house" << "2";
-        QTest::newRow("double quote") << "a\"b" << "" << "house" << "2";
-        QTest::newRow("tilde") << "a~b" << "" << "house" << "2";
-        QTest::newRow("brace") << "a{b" << "" << "house" << "2";
-        QTest::newRow("backtick") << "a`b" << "" << "house" << "2";
-        QTest::newRow("14 characters") << "abcdefghijklmn" << "" << "house" << "2";
-        QTest::newRow("13 characters") << "abcdefghijklm" << "" << "house" << "0";
-        QTest::newRow("e-mail taken") << "newbie" << "anna@mail.example" << "house" << "3";
-        QTest::newRow("e-mail taken, other case") << "newbie" << "ANNA@mail.example" << "house" << "3";
-        QTest::newRow("e-mail malformed") << "newbie" << "newbie@mail" << "house" << "3";
-        QTest::newRow("e-mail with quote") << "newbie" << "o'n@mail.example" << "house" << "3";
-        QTest::newRow("both taken") << "anna" << "anna@mail.example" << "house" << "1";
-        QTest::newRow("unknown referral") << "newbie" << "" << "nobody" << "4";
+        QTest::newRow("good") << "newbie"
+                              << "newbie@mail.example"
+                              << "house"
+                              << "0";
+        QTest::newRow("no e-mail") << "newbie"
+                                   << ""
+                                   << "anna"
+                                   << "0";
+        QTest::newRow("name taken") << "anna"
+                                    << ""
+                                    << "house"
+                                    << "2";
+        QTest::newRow("capital") << "Newbie"
+                                 << ""
+                                 << "house"
+                                 << "2";
+        QTest::newRow("blank") << "new bie"
+                               << ""
+                               << "house"
+                               << "2";
+        QTest::newRow("hyphen") << "new-bie"
+                                << ""
+                                << "house"
+                                << "2";
+        QTest::newRow("apostrophe") << "o'neil"
+                                    << ""
+                                    << "house"
+                                    << "2";
+        QTest::newRow("double quote") << "a\"b"
+                                      << ""
+                                      << "house"
+                                      << "2";
+        QTest::newRow("tilde") << "a~b"
+                               << ""
+                               << "house"
+                               << "2";
+        QTest::newRow("brace") << "a{b"
+                               << ""
+                               << "house"
+                               << "2";
+        QTest::newRow("backtick") << "a`b"
+                                  << ""
+                                  << "house"
+                                  << "2";
+        QTest::newRow("14 characters") << "abcdefghijklmn"
+                                       << ""
+                                       << "house"
+                                       << "2";
+        QTest::newRow("13 characters") << "abcdefghijklm"
+                                       << ""
+                                       << "house"
+                                       << "0";
+        QTest::newRow("e-mail taken") << "newbie"
+                                      << "anna@mail.example"
+                                      << "house"
+                                      << "3";
+        QTest::newRow("e-mail taken, other case") << "newbie"
+                                                  << "ANNA@mail.example"
+                                                  << "house"
+                                                  << "3";
+        QTest::newRow("e-mail malformed") << "newbie"
+                                          << "newbie@mail"
+                                          << "house"
+                                          << "3";
+        QTest::newRow("e-mail with quote") << "newbie"
+                                           << "o'n@mail.example"
+                                           << "house"
+                                           << "3";
+        QTest::newRow("both taken") << "anna"
+                                    << "anna@mail.example"
+                                    << "house"
+                                    << "1";
+        QTest::newRow("unknown referral") << "newbie"
+                                          << ""
+                                          << "nobody"
+                                          << "4";
     }
     void registration_checks()
     {
@@ -86,10 +142,14 @@ private Q_SLOTS:
         QCOMPARE(ask(u"qz_check_player_name&", {"bruno"}, u"qz_check_player_name_responce"), QStringLiteral("bruno"));
         QCOMPARE(ask(u"qz_check_player_name&", {"anna"}, u"qz_check_player_name_responce"), QStringLiteral("`"));
         QCOMPARE(ask(u"qz_check_player_name&", {"o'neil"}, u"qz_check_player_name_responce"), QStringLiteral("`"));
-        QCOMPARE(ask(u"qz_check_email&", {"bruno", "b@mail.example"}, u"qz_check_email_responce"), QStringLiteral("b@mail.example"));
-        QCOMPARE(ask(u"qz_check_email&", {"bruno", "anna@mail.example"}, u"qz_check_email_responce"), QStringLiteral("`"));
-        QCOMPARE(ask(u"qz_check_email&", {"anna", "anna@mail.example"}, u"qz_check_email_responce"), QStringLiteral("anna@mail.example"));
-        QCOMPARE(ask(u"qz_check_referral_code&", {"house"}, u"qz_check_referral_code_responce"), QStringLiteral("house"));
+        QCOMPARE(ask(u"qz_check_email&", {"bruno", "b@mail.example"}, u"qz_check_email_responce"),
+                 QStringLiteral("b@mail.example"));
+        QCOMPARE(ask(u"qz_check_email&", {"bruno", "anna@mail.example"}, u"qz_check_email_responce"),
+                 QStringLiteral("`"));
+        QCOMPARE(ask(u"qz_check_email&", {"anna", "anna@mail.example"}, u"qz_check_email_responce"),
+                 QStringLiteral("anna@mail.example"));
+        QCOMPARE(ask(u"qz_check_referral_code&", {"house"}, u"qz_check_referral_code_responce"),
+                 QStringLiteral("house"));
         QCOMPARE(ask(u"qz_check_referral_code&", {"anna"}, u"qz_check_referral_code_responce"), QStringLiteral("anna"));
         QCOMPARE(ask(u"qz_check_referral_code&", {"nobody"}, u"qz_check_referral_code_responce"), QStringLiteral("`"));
         QCOMPARE(ask(u"qz_search_sn&", {"BIOS1", "DISK1"}, u"qz_search_sn_responce").size(), 16);
@@ -104,12 +164,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("bios");
         QTest::addColumn<int>("max_users");
         QTest::addColumn<QString>("code");
-        QTest::newRow("success") << "own" << "pw" << "BIOS1" << 10 << "0";
-        QTest::newRow("unknown serial") << "NOSUCHSERIAL" << "pw" << "BIOS1" << 10 << "1";
-        QTest::newRow("another machine") << "own" << "pw" << "BIOS7" << 10 << "2";
-        QTest::newRow("machine not known") << "own" << "pw" << "`" << 10 << "0";
-        QTest::newRow("wrong password") << "own" << "wrong" << "BIOS1" << 10 << "3";
-        QTest::newRow("too many users") << "own" << "pw" << "BIOS1" << 1 << "4";
+        QTest::newRow("success") << "own"
+                                 << "pw"
+                                 << "BIOS1" << 10 << "0";
+        QTest::newRow("unknown serial") << "NOSUCHSERIAL"
+                                        << "pw"
+                                        << "BIOS1" << 10 << "1";
+        QTest::newRow("another machine") << "own"
+                                         << "pw"
+                                         << "BIOS7" << 10 << "2";
+        QTest::newRow("machine not known") << "own"
+                                           << "pw"
+                                           << "`" << 10 << "0";
+        QTest::newRow("wrong password") << "own"
+                                        << "wrong"
+                                        << "BIOS1" << 10 << "3";
+        QTest::newRow("too many users") << "own"
+                                        << "pw"
+                                        << "BIOS1" << 1 << "4";
     }
     void login_results()
     {
@@ -198,12 +270,14 @@ private Q_SLOTS:
         Harness h;
         Player a = h.player("anna");
         Player b = h.player("bruno");
-        auto update = [&](Player &p, const QString &name, const QString &email, const QString &unchanged, const QString &pw) {
+        auto update = [&](Player &p, const QString &name, const QString &email, const QString &unchanged,
+                          const QString &pw) {
             p->send(u"qz_update_register_my_account&",
                     {"update", p.serial, name, "-1", email, unchanged, md5(pw), "my note", "`", p.bios, p.disk});
             return p->take(u"qz_update_register_my_account_responce");
         };
-        QCOMPARE(update(a, "anna", "anna@new.example", "0", "new-pw"), (QStringList{"qz_update_register_my_account_responce", "0", a.serial}));
+        QCOMPARE(update(a, "anna", "anna@new.example", "0", "new-pw"),
+                 (QStringList{"qz_update_register_my_account_responce", "0", a.serial}));
         QCOMPARE(update(b, "bruno", "ANNA@new.example", "0", "x").value(1), QStringLiteral("3"));
         QCOMPARE(update(b, "renamed", "`", "-1", "x").value(1), QStringLiteral("2"));
         const QStringList f = h.login(*a.wire, a.serial, "new-pw", a.bios, a.disk);
@@ -248,8 +322,10 @@ private Q_SLOTS:
         Player b = h.player("bruno");
         const QByteArray jpeg = fake_jpeg(3000);
         const auto upload = [&](Player &p, const QString &name, const QByteArray &bytes, const QString &digest) {
-            p->send_plain(QStringLiteral("qz_upload_avatar&<player_name>%1</player_name><avatar>%2</avatar><avatar_hash>%3</avatar_hash>")
-                              .arg(name, encode_avatar(bytes), digest));
+            p->send_plain(
+                QStringLiteral(
+                    "qz_upload_avatar&<player_name>%1</player_name><avatar>%2</avatar><avatar_hash>%3</avatar_hash>")
+                    .arg(name, encode_avatar(bytes), digest));
             return p->take(u"qz_upload_avatar_responce").value(1);
         };
         QCOMPARE(upload(a, "anna", jpeg, avatar_digest(jpeg)), QStringLiteral("0"));
@@ -270,7 +346,8 @@ private Q_SLOTS:
 
         b->send(u"qz_set_my_lover&", {b.id, "anna", avatar_digest(jpeg)});
         b->take(u"qz_set_my_lover_responce");
-        QCOMPARE(h.login(*b.wire, b.serial, b.password, b.bios, b.disk).mid(4, 2), (QStringList{"anna", avatar_digest(jpeg)}));
+        QCOMPARE(h.login(*b.wire, b.serial, b.password, b.bios, b.disk).mid(4, 2),
+                 (QStringList{"anna", avatar_digest(jpeg)}));
     }
 
     void presence_and_a_second_login()

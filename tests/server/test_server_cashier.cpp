@@ -80,7 +80,8 @@ private Q_SLOTS:
         QCOMPARE(won[2].mid(2, 3), (QStringList{"carla", "anna", "1.8"}));
         QCOMPARE(search(b, u"qz_get_winnings&").size(), 1);
 
-        QCOMPARE(search(a, u"qz_get_tickets&", today(), QDate::currentDate().addDays(-1).toString(Qt::ISODate)).size(), 0);
+        QCOMPARE(search(a, u"qz_get_tickets&", today(), QDate::currentDate().addDays(-1).toString(Qt::ISODate)).size(),
+                 0);
         QCOMPARE(search(a, u"qz_get_tickets&", "2001-01-01", "2001-01-02").size(), 0);
         QCOMPARE(search(a, u"qz_get_tickets&", "not a date", today()).size(), 0);
         // Somebody else's records are not for searching.
@@ -148,7 +149,7 @@ private Q_SLOTS:
             a->send(u"qz_withdraw&", QStringList{a.id} + values);
             return a->take(u"qz_withdraw_responce").mid(1);
         };
-        QCOMPARE(withdraw({"7", "in", "`", "`"}).value(0), QStringLiteral("2"));          // more than there is
+        QCOMPARE(withdraw({"7", "in", "`", "`"}).value(0), QStringLiteral("2"));             // more than there is
         QCOMPARE(withdraw({"2", "in", "`", "`"}), (QStringList{"1", "in", "97", "4", "0"})); // to the deposits
         QCOMPARE(withdraw({"3", "ext", "BTC", "bc1qwallet"}).value(0), QStringLiteral("2")); // below the minimum
         QCOMPARE(withdraw({"4", "ext", "XYZ", "bc1qwallet"}).value(0), QStringLiteral("2"));

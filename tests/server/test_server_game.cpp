@@ -2,10 +2,9 @@
 // bets, wins and losses, both endings, exits, cancellation, forced exit,
 // and the books that must balance through all of it.
 
-#include "server_harness.h"
-
 #include "core/net/message_catalogue.h"
 #include "core/net/wire_values.h"
+#include "server_harness.h"
 
 using namespace dk;
 using namespace dk::srv;
@@ -260,15 +259,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("balance");
         QTest::addColumn<QString>("bets");
         QTest::addColumn<QString>("code");
-        QTest::newRow("accepted") << "own" << 1 << 2000 << "<17>5</17><145>20</145>" << "0";
-        QTest::newRow("other's entry") << "other" << 1 << 2000 << "<17>5</17>" << "1";
-        QTest::newRow("unknown entry") << "999" << 1 << 2000 << "<17>5</17>" << "1";
-        QTest::newRow("wrong round") << "own" << 2 << 2000 << "<17>5</17>" << "2";
-        QTest::newRow("wrong balance") << "own" << 1 << 1999 << "<17>5</17>" << "3";
-        QTest::newRow("over the straight limit") << "own" << 1 << 2000 << "<17>26</17>" << "3";
-        QTest::newRow("over the red limit") << "own" << 1 << 2000 << "<145>501</145>" << "3";
-        QTest::newRow("malformed") << "own" << 1 << 2000 << "<17>5" << "3";
-        QTest::newRow("no bets") << "own" << 1 << 2000 << "`" << "3";
+        QTest::newRow("accepted") << "own" << 1 << 2000 << "<17>5</17><145>20</145>"
+                                  << "0";
+        QTest::newRow("other's entry") << "other" << 1 << 2000 << "<17>5</17>"
+                                       << "1";
+        QTest::newRow("unknown entry") << "999" << 1 << 2000 << "<17>5</17>"
+                                       << "1";
+        QTest::newRow("wrong round") << "own" << 2 << 2000 << "<17>5</17>"
+                                     << "2";
+        QTest::newRow("wrong balance") << "own" << 1 << 1999 << "<17>5</17>"
+                                       << "3";
+        QTest::newRow("over the straight limit") << "own" << 1 << 2000 << "<17>26</17>"
+                                                 << "3";
+        QTest::newRow("over the red limit") << "own" << 1 << 2000 << "<145>501</145>"
+                                            << "3";
+        QTest::newRow("malformed") << "own" << 1 << 2000 << "<17>5"
+                                   << "3";
+        QTest::newRow("no bets") << "own" << 1 << 2000 << "`"
+                                 << "3";
     }
     void bets_are_checked()
     {
@@ -304,7 +312,7 @@ private Q_SLOTS:
         QCOMPARE(h.bet(a, 1, 20, "<146>10</146>"), QStringLiteral("0")); // a second set, from what is left
         QCOMPARE(h.bet(a, 1, 10, "<146>5</146>"), QStringLiteral("3"));  // the same bet twice
         QVERIFY(h.advance_through("close round"));
-        QCOMPARE(h.bet(a, 1, 10, "<17>5</17>"), QStringLiteral("2"));     // bets are closed
+        QCOMPARE(h.bet(a, 1, 10, "<17>5</17>"), QStringLiteral("2")); // bets are closed
     }
 
     void one_seat_per_game_and_late_joins()
@@ -319,7 +327,7 @@ private Q_SLOTS:
         QCOMPARE(h.join(b, "r5"), QStringLiteral("0"));
         QCOMPARE(h.join(b, "r9"), QStringLiteral("2"));
         QVERIFY(h.advance_through("start game"));
-        QCOMPARE(h.join(c, "r5"), QStringLiteral("0")); // round 1: still accepted
+        QCOMPARE(h.join(c, "r5"), QStringLiteral("0"));  // round 1: still accepted
         QCOMPARE(h.join(d, "r10"), QStringLiteral("2")); // canceled room
         QVERIFY(h.advance_through("close round"));
         QVERIFY(h.advance_through("open round"));

@@ -2,10 +2,9 @@
 // cannot read, keeps serving the sender and everyone else, and never lets
 // a game lose or make money.
 
-#include "server_harness.h"
-
 #include "core/net/request_cipher.h"
 #include "core/net/wire_codec.h"
+#include "server_harness.h"
 
 #include <QLoggingCategory>
 #include <QRandomGenerator>

@@ -1,7 +1,6 @@
+#include "core/table/bet_catalogue.h"
 #include "server/game/prizes.h"
 #include "server/game/settlement.h"
-
-#include "core/table/bet_catalogue.h"
 
 #include <QTest>
 
@@ -125,13 +124,18 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("system");
         QTest::addColumn<qint64>("referrals");
         // 3 tickets of 5 tokens: sales 1500, pool 1200, referrals 3 x 50.
-        QTest::newRow("keepers three") << 3 << 500 << 3 << false << true << QList<qint64>{600, 420, 180} << qint64(150) << qint64(150);
-        QTest::newRow("keepers no referrer") << 3 << 500 << 3 << false << false << QList<qint64>{600, 420, 180} << qint64(300) << qint64(0);
-        QTest::newRow("keepers two left") << 3 << 500 << 2 << false << true << QList<qint64>{780, 420} << qint64(150) << qint64(150);
-        QTest::newRow("nobody left") << 3 << 500 << 0 << false << true << QList<qint64>{} << qint64(1350) << qint64(150);
+        QTest::newRow("keepers three") << 3 << 500 << 3 << false << true << QList<qint64>{600, 420, 180} << qint64(150)
+                                       << qint64(150);
+        QTest::newRow("keepers no referrer")
+            << 3 << 500 << 3 << false << false << QList<qint64>{600, 420, 180} << qint64(300) << qint64(0);
+        QTest::newRow("keepers two left")
+            << 3 << 500 << 2 << false << true << QList<qint64>{780, 420} << qint64(150) << qint64(150);
+        QTest::newRow("nobody left") << 3 << 500 << 0 << false << true << QList<qint64>{} << qint64(1350)
+                                     << qint64(150);
         QTest::newRow("dasher") << 4 << 1000 << 1 << true << true << QList<qint64>{3200} << qint64(400) << qint64(400);
         // 7 tickets of 25: sales 17500, pool 14000: 7000 / 4900 / 2100.
-        QTest::newRow("keepers 25") << 7 << 2500 << 3 << false << true << QList<qint64>{7000, 4900, 2100} << qint64(1750) << qint64(1750);
+        QTest::newRow("keepers 25") << 7 << 2500 << 3 << false << true << QList<qint64>{7000, 4900, 2100}
+                                    << qint64(1750) << qint64(1750);
         // Fun Room: 3 units, pool 2 units; no system or referral share.
         QTest::newRow("fun room") << 3 << 1 << 3 << false << true << QList<qint64>{2, 0, 0} << qint64(0) << qint64(0);
     }

@@ -38,8 +38,9 @@ private Q_SLOTS:
                 } else if (name == u"qz_join_game_responce") {
                     p.entry = f.value(2);
                 } else if (name == u"qz_round_start") {
-                    p->send(u"qz_process_player_bets&", {p.name, p.entry, f.value(1), QString::number(2000 - 10 * (f.value(1).toInt() - 1)),
-                                                        QStringLiteral("<0>10</0>"), QStringLiteral("1")});
+                    p->send(u"qz_process_player_bets&",
+                            {p.name, p.entry, f.value(1), QString::number(2000 - 10 * (f.value(1).toInt() - 1)),
+                             QStringLiteral("<0>10</0>"), QStringLiteral("1")});
                 }
             });
         };
@@ -56,7 +57,8 @@ private Q_SLOTS:
                      << QStringLiteral("qz_before_round_winners") << QStringLiteral("qz_broadcast_round_winners")
                      << QStringLiteral("qz_after_round_winners");
         }
-        expected << QStringLiteral("qz_end_game") << QStringLiteral("qz_after_game") << QStringLiteral("qz_before_game");
+        expected << QStringLiteral("qz_end_game") << QStringLiteral("qz_after_game")
+                 << QStringLiteral("qz_before_game");
         QStringList seen = order;
         seen.removeAll(QStringLiteral("qz_broadcast_join_game_events"));
         seen.removeAll(QStringLiteral("qz_join_game_responce"));

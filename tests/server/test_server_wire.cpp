@@ -1,13 +1,12 @@
 // The server's side of the text protocol: request values, response lines,
 // record lists, the avatar text encoding and the name rules.
 
+#include "core/net/code_page.h"
+#include "core/net/wire_text.h"
 #include "server/avatar_codec.h"
 #include "server/name_rules.h"
 #include "server/net/request.h"
 #include "server/net/wire_line.h"
-
-#include "core/net/code_page.h"
-#include "core/net/wire_text.h"
 
 #include <QTest>
 
@@ -22,13 +21,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("plain");
         QTest::addColumn<QString>("command");
         QTest::addColumn<QStringList>("values");
-        QTest::newRow("no values") << "qz_get_user_login_status&" << "qz_get_user_login_status&" << QStringList{};
-        QTest::newRow("two") << "qz_search_sn&AB12^`^" << "qz_search_sn&" << QStringList{"AB12", "`"};
+        QTest::newRow("no values") << "qz_get_user_login_status&"
+                                   << "qz_get_user_login_status&" << QStringList{};
+        QTest::newRow("two") << "qz_search_sn&AB12^`^"
+                             << "qz_search_sn&" << QStringList{"AB12", "`"};
         // A quote must not swallow the values after it.
-        QTest::newRow("quote in a note") << "qz_x&it's^b^" << "qz_x&" << QStringList{"it's", "b"};
-        QTest::newRow("blanks kept") << "qz_x& a ^b^" << "qz_x&" << QStringList{" a ", "b"};
-        QTest::newRow("no final caret") << "qz_x&a^b" << "qz_x&" << QStringList{"a", "b"};
-        QTest::newRow("empty value kept in place") << "qz_x&a^^c^" << "qz_x&" << QStringList{"a", "", "c"};
+        QTest::newRow("quote in a note") << "qz_x&it's^b^"
+                                         << "qz_x&" << QStringList{"it's", "b"};
+        QTest::newRow("blanks kept") << "qz_x& a ^b^"
+                                     << "qz_x&" << QStringList{" a ", "b"};
+        QTest::newRow("no final caret") << "qz_x&a^b"
+                                        << "qz_x&" << QStringList{"a", "b"};
+        QTest::newRow("empty value kept in place") << "qz_x&a^^c^"
+                                                   << "qz_x&" << QStringList{"a", "", "c"};
     }
     void request_values()
     {
@@ -61,7 +66,8 @@ private Q_SLOTS:
         // A note with quotes must not swallow the fields after it.
         const WireLine quoted = WireLine(u"qz_z").add(QStringLiteral("it's \"fine\"")).add(1);
         QCOMPARE(split_fields(quoted.text()), (QStringList{"qz_z", QStringLiteral("it\u2019s \u201Dfine\u201D"), "1"}));
-        QCOMPARE(quoted.bytes(), QByteArray("qz_z&it\x92s \x94" "fine\x94&1\r\n"));
+        QCOMPARE(quoted.bytes(), QByteArray("qz_z&it\x92s \x94"
+                                            "fine\x94&1\r\n"));
     }
 
     void record_lists()
@@ -79,7 +85,8 @@ private Q_SLOTS:
     {
         QList<QStringList> records;
         for (int i = 0; i < 5000; ++i)
-            records.append({QStringLiteral("player%1").arg(i), QStringLiteral("r25"), QStringLiteral("1234"), QStringLiteral("5678")});
+            records.append({QStringLiteral("player%1").arg(i), QStringLiteral("r25"), QStringLiteral("1234"),
+                            QStringLiteral("5678")});
         const QList<WireLine> lines = record_lines(u"qz_broadcast_round_winners", records);
         QVERIFY(lines.size() > 1);
         int total = 0;

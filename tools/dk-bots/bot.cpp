@@ -1,9 +1,8 @@
 #include "bot.h"
 
-#include "server/client/wire_client.h"
-
 #include "core/net/wire_text.h"
 #include "core/table/bet_catalogue.h"
+#include "server/client/wire_client.h"
 
 #include <QCryptographicHash>
 #include <QTimer>
@@ -14,8 +13,8 @@ namespace dk::bots {
 namespace {
 
 // The rooms in the order game messages list them.
-const QStringList kWireRooms = {QStringLiteral("r0"), QStringLiteral("r100"), QStringLiteral("r5"), QStringLiteral("r10"),
-                                QStringLiteral("r25")};
+const QStringList kWireRooms = {QStringLiteral("r0"), QStringLiteral("r100"), QStringLiteral("r5"),
+                                QStringLiteral("r10"), QStringLiteral("r25")};
 
 int room_price(const QString &room)
 {
@@ -87,9 +86,9 @@ void Bot::on_line(const QString &line)
         events_.round_winners_seen(index_, game_id_ + u'/' + QString::number(round_), clock_.nsecsElapsed());
         if (!line.contains(u'}' + name_ + u'~'))
             return;
-    } else if ((name == u"qz_broadcast_players_bets" && !observer) || name == u"qz_broadcast_join_game_events"
-               || name == u"qz_broadcast_exit_game_events" || name == u"qz_broadcast_game_players"
-               || name == u"qz_broadcast_login_events" || name == u"qz_broadcast_logout_events") {
+    } else if ((name == u"qz_broadcast_players_bets" && !observer) || name == u"qz_broadcast_join_game_events" ||
+               name == u"qz_broadcast_exit_game_events" || name == u"qz_broadcast_game_players" ||
+               name == u"qz_broadcast_login_events" || name == u"qz_broadcast_logout_events") {
         return;
     }
     const QStringList f = split_fields(line, kLineSeparators);
@@ -114,7 +113,8 @@ void Bot::on_line(const QString &line)
         if (f.value(1) == u"1")
             send(u"qz_user_login&", {serial_, md5(options_.password), bios_, disk_, QStringLiteral("1")});
         else
-            QTimer::singleShot(qMax(1, f.value(2).toInt()) * 1000, this, [this] { send(u"qz_get_user_login_status&"); });
+            QTimer::singleShot(qMax(1, f.value(2).toInt()) * 1000, this,
+                               [this] { send(u"qz_get_user_login_status&"); });
     } else if (name == u"qz_user_login_responce") {
         if (f.value(1) != u"0") {
             events_.bot_failed(index_, QStringLiteral("login refused with code %1").arg(f.value(1)));
@@ -211,7 +211,10 @@ void Bot::on_line(const QString &line)
             } else {
                 ++rounds_mismatched;
                 balance_ = balance;
-                log(QStringLiteral("win of %1 (balance %2), expected %3").arg(amount).arg(balance).arg(expected_return_));
+                log(QStringLiteral("win of %1 (balance %2), expected %3")
+                        .arg(amount)
+                        .arg(balance)
+                        .arg(expected_return_));
             }
         }
     } else if (name == u"qz_after_round_winners") {

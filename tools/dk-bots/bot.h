@@ -24,7 +24,7 @@ struct BotOptions {
     QString password = QStringLiteral("bot-password");
     QStringList rooms = {QStringLiteral("r0"), QStringLiteral("r5"), QStringLiteral("r10"), QStringLiteral("r25"),
                          QStringLiteral("r100")};
-    int games = 0;             // leave after this many games played; 0: never
+    int games = 0; // leave after this many games played; 0: never
     int max_bet_delay_ms = 3000;
     bool verbose = false;
 };
@@ -59,10 +59,10 @@ public:
     qint64 bets_sent = 0;
     qint64 bets_accepted = 0;
     qint64 bets_refused = 0;
-    qint64 rounds_settled = 0;   // rounds with own bets whose result matched
+    qint64 rounds_settled = 0;    // rounds with own bets whose result matched
     qint64 rounds_mismatched = 0; // a win missing, or of the wrong amount
     int games_played = 0;
-    bool observer = false;       // counts every bet record broadcast
+    bool observer = false; // counts every bet record broadcast
 
 private:
     void on_line(const QString &line);
@@ -91,7 +91,7 @@ private:
     int fun_credit_ = 0;
     double deposits_ = 0;
     QHash<QString, QString> room_state_; // by room code
-    QString room_;   // seated here, empty when not
+    QString room_;                       // seated here, empty when not
     QString entry_;
     qint64 balance_ = 0;
     bool joining_ = false;

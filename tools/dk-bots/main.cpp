@@ -15,9 +15,10 @@ int main(int argc, char **argv)
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Protocol players for Dasher-Keepers Roulette"));
     p.addHelpOption();
-    p.addOption({QStringLiteral("count"), QStringLiteral("Number of bots (default 5)."), QStringLiteral("n"), QStringLiteral("5")});
-    p.addOption({QStringLiteral("server"), QStringLiteral("Game server (default 127.0.0.1:1103)."), QStringLiteral("host:port"),
-                 QStringLiteral("127.0.0.1:1103")});
+    p.addOption({QStringLiteral("count"), QStringLiteral("Number of bots (default 5)."), QStringLiteral("n"),
+                 QStringLiteral("5")});
+    p.addOption({QStringLiteral("server"), QStringLiteral("Game server (default 127.0.0.1:1103)."),
+                 QStringLiteral("host:port"), QStringLiteral("127.0.0.1:1103")});
     p.addOption({QStringLiteral("referral"), QStringLiteral("Referral code to register with (default house)."),
                  QStringLiteral("code"), QStringLiteral("house")});
     p.addOption({QStringLiteral("prefix"), QStringLiteral("Bot names are the prefix and a number (default bot)."),
@@ -28,11 +29,14 @@ int main(int argc, char **argv)
                  QStringLiteral("list"), QStringLiteral("r0,r5,r10,r25,r100")});
     p.addOption({QStringLiteral("games"), QStringLiteral("Leave after this many games (default: play on)."),
                  QStringLiteral("n"), QStringLiteral("0")});
-    p.addOption({QStringLiteral("bet-delay-ms"), QStringLiteral("Bets go in at a random moment up to this long after a round opens (default 3000)."),
+    p.addOption({QStringLiteral("bet-delay-ms"),
+                 QStringLiteral("Bets go in at a random moment up to this long after a round opens (default 3000)."),
                  QStringLiteral("ms"), QStringLiteral("3000")});
-    p.addOption({QStringLiteral("connect-interval-ms"), QStringLiteral("Pause between two bots' connections (default 2)."),
-                 QStringLiteral("ms"), QStringLiteral("2")});
-    p.addOption({QStringLiteral("duration"), QStringLiteral("Stop after this many seconds."), QStringLiteral("s"), QStringLiteral("0")});
+    p.addOption({QStringLiteral("connect-interval-ms"),
+                 QStringLiteral("Pause between two bots' connections (default 2)."), QStringLiteral("ms"),
+                 QStringLiteral("2")});
+    p.addOption({QStringLiteral("duration"), QStringLiteral("Stop after this many seconds."), QStringLiteral("s"),
+                 QStringLiteral("0")});
     p.addOption({QStringLiteral("watch-pid"), QStringLiteral("Sample this server process's memory and CPU."),
                  QStringLiteral("pid"), QStringLiteral("0")});
     p.addOption({QStringLiteral("report"), QStringLiteral("Print the load report when the bots stop.")});

@@ -15,7 +15,8 @@ double percentile(QList<double> values, double p)
     if (values.isEmpty())
         return 0;
     std::sort(values.begin(), values.end());
-    const qsizetype i = qBound<qsizetype>(0, qsizetype(p / 100.0 * double(values.size()) + 0.999999) - 1, values.size() - 1);
+    const qsizetype i =
+        qBound<qsizetype>(0, qsizetype(p / 100.0 * double(values.size()) + 0.999999) - 1, values.size() - 1);
     return values[i];
 }
 
@@ -182,13 +183,16 @@ QString Swarm::report() const
                .arg(full_rounds);
     for (const QString &f : failures_)
         out += QStringLiteral("  %1\n").arg(f);
-    out += QStringLiteral("bets: %1 sent, %2 accepted, %3 refused; %4 bets broadcast (%5 records at or below the floor)\n")
-               .arg(sent)
-               .arg(accepted)
-               .arg(refused)
-               .arg(bets_broadcast_)
-               .arg(bets_below_floor_);
-    out += QStringLiteral("settlement: %1 bot-rounds with bets settled as the table pays, %2 mismatched\n").arg(settled).arg(mismatched);
+    out +=
+        QStringLiteral("bets: %1 sent, %2 accepted, %3 refused; %4 bets broadcast (%5 records at or below the floor)\n")
+            .arg(sent)
+            .arg(accepted)
+            .arg(refused)
+            .arg(bets_broadcast_)
+            .arg(bets_below_floor_);
+    out += QStringLiteral("settlement: %1 bot-rounds with bets settled as the table pays, %2 mismatched\n")
+               .arg(settled)
+               .arg(mismatched);
     out += QStringLiteral("round stop -> last bot has the winners: p50 %1 ms, p99 %2 ms, max %3 ms\n")
                .arg(percentile(last_client, 50), 0, 'f', 2)
                .arg(percentile(last_client, 99), 0, 'f', 2)
@@ -198,7 +202,8 @@ QString Swarm::report() const
                .arg(percentile(each_client, 99), 0, 'f', 2);
     if (options_.watch_pid > 0 && cpu_start_s_ >= 0) {
         const double wall = double(cpu_last_ns_ - cpu_start_ns_) / 1e9;
-        out += QStringLiteral("server: peak RSS %1 MiB; CPU %2 s over %3 s (%4% of one core on average, peak %5% over 1 s)\n")
+        out += QStringLiteral(
+                   "server: peak RSS %1 MiB; CPU %2 s over %3 s (%4% of one core on average, peak %5% over 1 s)\n")
                    .arg(double(rss_peak_kib_) / 1024.0, 0, 'f', 1)
                    .arg(cpu_last_s_ - cpu_start_s_, 0, 'f', 2)
                    .arg(wall, 0, 'f', 1)

@@ -17,7 +17,7 @@ struct SwarmOptions {
     int count = 5;
     int connect_interval_ms = 2;
     int duration_seconds = 0; // stop after this long; 0: when every bot is done
-    qint64 watch_pid = 0;      // the server process, for its memory and CPU
+    qint64 watch_pid = 0;     // the server process, for its memory and CPU
     bool report = false;
 };
 
