@@ -39,8 +39,8 @@ GameCycle::GameCycle(ServerContext &ctx, QObject *parent)
     connect(&timer_, &QTimer::timeout, this, &GameCycle::run_pending);
     bets_flush_timer_.setSingleShot(true);
     connect(&bets_flush_timer_, &QTimer::timeout, this, &GameCycle::flush_bets);
-    for (const RoomSpec &spec : room_specs())
-        rooms_[std::size_t(spec.id)].id = spec.id;
+    for (const RoomInfo &info : all_rooms())
+        rooms_[std::size_t(info.id)].id = info.id;
 }
 
 GameCycle::~GameCycle() = default;
@@ -269,7 +269,7 @@ void GameCycle::settle_round(int number)
             }
             if (returned > 0)
                 winners.append(
-                    {e.name, r.spec().code.toString(), QString::number(returned), QString::number(e.balance)});
+                    {e.name, r.info().code.toString(), QString::number(returned), QString::number(e.balance)});
             e.bets.clear();
         }
     }
@@ -278,17 +278,17 @@ void GameCycle::settle_round(int number)
 
 void GameCycle::end_room(Room &room, bool dasher)
 {
-    const RoomSpec &spec = room.spec();
+    const RoomInfo &info = room.info();
     QList<const Entry *> placed = dasher ? room.dashers(ctx_.options.end_balance) : room.ranking();
     placed = placed.mid(0, dasher ? 1 : 3);
     QList<Placed> places;
     for (const Entry *e : placed)
         places.append({e->account_id, e->lover_id});
 
-    const QList<SoldTicket> tickets = ctx_.records.held_tickets(game_id_, spec.code.toString());
+    const QList<SoldTicket> tickets = ctx_.records.held_tickets(game_id_, info.code.toString());
     RoomResult result;
     result.game_id = game_id_;
-    result.room = spec.code.toString();
+    result.room = info.code.toString();
     result.status = state_code(RoomState::Over);
     result.mode = dasher ? QStringLiteral("1") : QStringLiteral("0");
     result.headline = QStringLiteral("%1 | Round %2 of %3")
@@ -297,7 +297,7 @@ void GameCycle::end_room(Room &room, bool dasher)
                           .arg(ctx_.options.rounds);
     result.players = int(room.entries.size());
     result.tickets = room.tickets;
-    result.payout = split_room(tickets, places, ctx_.options.split, dasher, spec.fun_room);
+    result.payout = split_room(tickets, places, ctx_.options.split, dasher, info.fun_room);
     for (int i = 0; i < placed.size(); ++i) {
         const qint64 prize = i < result.payout.prizes.size() ? result.payout.prizes[i].prize : 0;
         result.places.append({placed[i]->name, placed[i]->lover, placed[i]->balance, prize});
@@ -305,18 +305,18 @@ void GameCycle::end_room(Room &room, bool dasher)
     QList<qint64> ids;
     for (const SoldTicket &t : tickets)
         ids.append(t.ticket_id);
-    if (!ctx_.bank.settle_room(result, ids, spec.fun_room))
+    if (!ctx_.bank.settle_room(result, ids, info.fun_room))
         qCritical("game %s room %s: settlement failed; tickets stay held", qPrintable(game_id_),
                   qPrintable(result.room));
     room.state = RoomState::Over;
     room.dasher = dasher;
-    ctx_.hub.broadcast(end_game_line(result, spec.fun_room));
+    ctx_.hub.broadcast(end_game_line(result, info.fun_room));
 }
 
 void GameCycle::cancel_room(Room &room, const QString &reason)
 {
-    const RoomSpec &spec = room.spec();
-    const QList<SoldTicket> held = ctx_.records.held_tickets(game_id_, spec.code.toString());
+    const RoomInfo &info = room.info();
+    const QList<SoldTicket> held = ctx_.records.held_tickets(game_id_, info.code.toString());
     for (const SoldTicket &t : held)
         ctx_.bank.refund_ticket(t.ticket_id);
     const QList<Entry> seated = room.entries;
@@ -327,12 +327,12 @@ void GameCycle::cancel_room(Room &room, const QString &reason)
         broadcast_exit(room, e);
     RoomResult result;
     result.game_id = game_id_;
-    result.room = spec.code.toString();
+    result.room = info.code.toString();
     result.status = state_code(RoomState::Canceled);
     result.mode = QStringLiteral("0");
     result.headline = reason;
     ctx_.bank.record_room(result);
-    ctx_.hub.broadcast(end_game_line(result, spec.fun_room));
+    ctx_.hub.broadcast(end_game_line(result, info.fun_room));
 }
 
 void GameCycle::finish_game()
@@ -351,7 +351,7 @@ void GameCycle::finish_game()
         if (r.state == RoomState::Canceled) {
             RoomResult result;
             result.game_id = game_id_;
-            result.room = r.spec().code.toString();
+            result.room = r.info().code.toString();
             result.status = state_code(RoomState::Canceled);
             result.mode = QStringLiteral("0");
             ctx_.bank.record_room(result);
@@ -409,9 +409,9 @@ GameCycle::JoinResult GameCycle::join(const Account &account, RoomId id, qint64 
         e.referrer_id = referrer->id;
         e.referrer = referrer->name;
     }
-    const RoomSpec &spec = room.spec();
-    const Bank::Buy bought = ctx_.bank.buy_ticket(account.id, game_id_, spec.code.toString(), qint64(spec.price) * 100,
-                                                  spec.fun_room, e.lover_id, e.referrer_id, &e.ticket_id);
+    const RoomInfo &info = room.info();
+    const Bank::Buy bought = ctx_.bank.buy_ticket(account.id, game_id_, info.code.toString(), qint64(info.price) * 100,
+                                                  info.fun_room, e.lover_id, e.referrer_id, &e.ticket_id);
     if (bought == Bank::Buy::NoFunds)
         return JoinResult::NoFunds;
     if (bought != Bank::Buy::Ok)
@@ -511,7 +511,7 @@ GameCycle::BetResult GameCycle::place_bets(qint64 account_id, const QString &nam
     if (entry->bets_stamp == 0)
         entry->bets_stamp = stamp;
     bets_accepted_ += bets->size();
-    pending_bets_.append({entry->name, room->spec().code.toString(), bets_text(*bets), QString::number(stamp, 'f', 3)});
+    pending_bets_.append({entry->name, room->info().code.toString(), bets_text(*bets), QString::number(stamp, 'f', 3)});
     if (!bets_flush_timer_.isActive())
         bets_flush_timer_.start(ctx_.options.bets_flush_ms);
     return BetResult::Accepted;

@@ -81,9 +81,9 @@ WireLine load_game_line(const GameCycle &game, const ServerOptions &o, int users
 QList<WireLine> game_players_lines(const GameCycle &game)
 {
     QList<QStringList> records;
-    for (const RoomSpec &spec : room_specs()) {
-        for (const Entry &e : game.room(spec.id).entries) {
-            records.append({e.name, e.avatar_digest, e.lover, e.lover_digest, e.referrer, spec.code.toString(),
+    for (const RoomInfo &info : all_rooms()) {
+        for (const Entry &e : game.room(info.id).entries) {
+            records.append({e.name, e.avatar_digest, e.lover, e.lover_digest, e.referrer, info.code.toString(),
                             QString::number(e.balance)});
         }
     }
@@ -151,12 +151,12 @@ WireLine after_game_line(const GameCycle &game)
 
 QStringList join_record(const Entry &e, RoomId room)
 {
-    return {e.name, e.avatar_digest, e.lover, e.lover_digest, e.referrer, room_spec(room).code.toString()};
+    return {e.name, e.avatar_digest, e.lover, e.lover_digest, e.referrer, room_info(room).code.toString()};
 }
 
 QStringList exit_record(const Entry &e, RoomId room)
 {
-    return {e.name, e.lover, e.referrer, room_spec(room).code.toString()};
+    return {e.name, e.lover, e.referrer, room_info(room).code.toString()};
 }
 
 } // namespace dk::srv

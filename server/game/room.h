@@ -38,7 +38,7 @@ struct Room {
     int tickets = 0;      // sold in this game and not refunded
     QList<Entry> entries; // in joining order
 
-    const RoomSpec &spec() const { return room_spec(id); }
+    const RoomInfo &info() const { return room_info(id); }
     QString mode_code() const { return dasher ? QStringLiteral("1") : QStringLiteral("0"); }
     Entry *entry_by_ticket(qint64 ticket_id);
     Entry *entry_by_account(qint64 account_id);

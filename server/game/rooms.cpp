@@ -2,21 +2,21 @@
 
 namespace dk::srv {
 
-const std::array<RoomSpec, kRoomCount> &room_specs()
+const std::array<RoomInfo, kRoomCount> &all_rooms()
 {
-    static const std::array<RoomSpec, kRoomCount> specs = {{
+    static const std::array<RoomInfo, kRoomCount> rooms = {{
         {RoomId::R0, u"r0", 1, true},
         {RoomId::R5, u"r5", 5, false},
         {RoomId::R10, u"r10", 10, false},
         {RoomId::R25, u"r25", 25, false},
         {RoomId::R100, u"r100", 100, false},
     }};
-    return specs;
+    return rooms;
 }
 
-const RoomSpec &room_spec(RoomId id)
+const RoomInfo &room_info(RoomId id)
 {
-    return room_specs()[std::size_t(id)];
+    return all_rooms()[std::size_t(id)];
 }
 
 const std::array<RoomId, kRoomCount> &wire_room_order()
@@ -28,7 +28,7 @@ const std::array<RoomId, kRoomCount> &wire_room_order()
 
 std::optional<RoomId> room_from_code(QStringView code)
 {
-    for (const RoomSpec &s : room_specs()) {
+    for (const RoomInfo &s : all_rooms()) {
         if (s.code == code)
             return s.id;
     }

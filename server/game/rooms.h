@@ -13,15 +13,15 @@ namespace dk::srv {
 enum class RoomId : int { R0 = 0, R5, R10, R25, R100 };
 inline constexpr int kRoomCount = 5;
 
-struct RoomSpec {
+struct RoomInfo {
     RoomId id;
     QStringView code;
     int price; // tokens, or one unit for the Fun Room
     bool fun_room;
 };
 
-const std::array<RoomSpec, kRoomCount> &room_specs();
-const RoomSpec &room_spec(RoomId id);
+const std::array<RoomInfo, kRoomCount> &all_rooms();
+const RoomInfo &room_info(RoomId id);
 // r0, r100, r5, r10, r25
 const std::array<RoomId, kRoomCount> &wire_room_order();
 std::optional<RoomId> room_from_code(QStringView code);
