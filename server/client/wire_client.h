@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QTcpSocket;
+
+namespace dk::srv {
+
+// A protocol client without windows: enciphers requests as the game client
+// does and reads the server's plain lines. The bots and the server's tests
+// are built on it.
+class WireClient : public QObject {
+    Q_OBJECT
+public:
+    explicit WireClient(QObject *parent = nullptr);
+    ~WireClient() override;
+
+    void connect_to(const QString &host, quint16 port);
+    bool wait_connected(int timeout_ms = 5000);
+    bool is_connected() const;
+    // Closes at once, as a crashed client would.
+    void abort();
+
+    // "qz_user_login&" and its values, each followed by "^".
+    void send(QStringView command, const QStringList &values = {});
+    void send_plain(const QString &plain);
+    void send_raw(const QByteArray &bytes);
+
+    // Received lines are kept until taken, unless history is off (bots).
+    void set_keep_lines(bool keep) { keep_lines_ = keep; }
+    const QStringList &pending() const { return pending_; }
+    void clear() { pending_.clear(); }
+    // Takes the first pending line whose name is command, waiting for it up
+    // to the timeout; returns its fields (the name is field 0), split as the
+    // game client splits them, or an empty list.
+    QStringList take(QStringView command, int timeout_ms = 5000);
+    // Every pending line of that name, taken, without waiting.
+    QList<QStringList> take_all(QStringView command);
+    bool has(QStringView command) const;
+    // Waits until the server closes the connection.
+    bool wait_disconnected(int timeout_ms = 5000);
+
+    // Record values of a numbered record list (fields count, payload).
+    static QList<QStringList> records(const QStringList &fields, int count_index);
+    static QString command_of(const QString &line);
+
+Q_SIGNALS:
+    void line_received(const QString &line);
+    void connected();
+    void disconnected();
+
+private:
+    void on_ready_read();
+    qsizetype find(QStringView command) const;
+
+    QTcpSocket *socket_;
+    QByteArray buffer_;
+    QStringList pending_;
+    bool keep_lines_ = true;
+};
+
+} // namespace dk::srv

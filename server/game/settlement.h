@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace dk::srv {
+
+struct PlacedBet {
+    int code = 0;
+    qint64 amount = 0;
+};
+
+// Reads the bets text "<c>amount</c>..." exactly as the client writes it.
+// nullopt for anything else: stray text, an unknown code, a code twice, an
+// amount that is not a positive whole number, or no bet at all.
+std::optional<QList<PlacedBet>> parse_bets(QStringView text);
+QString bets_text(const QList<PlacedBet> &bets);
+
+qint64 bets_total(const QList<PlacedBet> &bets);
+
+// What the bets return when the number lands: each covering bet gives its
+// stake back with its payout, the others are lost.
+qint64 settle_bets(const QList<PlacedBet> &bets, int number);
+
+} // namespace dk::srv

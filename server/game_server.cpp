@@ -1,0 +1,353 @@
+#include "server/game_server.h"
+
+#include "core/net/wire_codec.h"
+#include "server/game/game_cycle.h"
+#include "server/handlers/handlers.h"
+#include "server/name_rules.h"
+#include "server/net/client_session.h"
+#include "server/net/request.h"
+#include "server/net/session_hub.h"
+#include "server/net/wire_line.h"
+#include "server/random_text.h"
+#include "server/request_stats.h"
+#include "server/server_context.h"
+#include "server/server_log.h"
+#include "server/store/accounts.h"
+#include "server/store/bank.h"
+#include "server/store/database.h"
+#include "server/store/password_hasher.h"
+#include "server/store/records.h"
+#include "server/store/schema.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lc_server, "dk.server", QtInfoMsg)
+
+namespace dk::srv {
+namespace {
+
+PasswordHasher::Cost hasher_cost(ServerOptions::HashCost c)
+{
+    switch (c) {
+    case ServerOptions::HashCost::Minimal:
+        return PasswordHasher::Cost::Minimal;
+    case ServerOptions::HashCost::Moderate:
+        return PasswordHasher::Cost::Moderate;
+    case ServerOptions::HashCost::Interactive:
+        break;
+    }
+    return PasswordHasher::Cost::Interactive;
+}
+
+QString md5_text(const QString &password)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(password.toLatin1(), QCryptographicHash::Md5).toHex().toUpper());
+}
+
+} // namespace
+
+GameServer::GameServer(ServerOptions options, QObject *parent)
+    : QObject(parent)
+    , options_(std::move(options))
+    , db_(std::make_unique<Database>())
+    , accounts_(std::make_unique<AccountStore>(*db_))
+    , bank_(std::make_unique<Bank>(*db_))
+    , records_(std::make_unique<Records>(*db_))
+    , hub_(std::make_unique<SessionHub>())
+    , hasher_(std::make_unique<PasswordHasher>(hasher_cost(options_.hash_cost)))
+    , stats_(std::make_unique<RequestStats>())
+{
+    ctx_ = std::make_unique<ServerContext>(
+        ServerContext{options_, *db_, *accounts_, *bank_, *records_, *hub_, *hasher_, *stats_, nullptr, {}});
+    game_ = std::make_unique<GameCycle>(*ctx_);
+    ctx_->game_cycle = game_.get();
+}
+
+GameServer::~GameServer()
+{
+    stopping_ = true;
+    if (listener_)
+        listener_->close();
+    const QList<ClientSession *> sessions = hub_->sessions();
+    for (ClientSession *s : sessions) {
+        s->disconnect(this);
+        delete s;
+    }
+}
+
+bool GameServer::start(QString *error)
+{
+    const QString problem = options_.check();
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
+    QString db_error;
+    if (!db_->open(options_.db_path.isEmpty() ? QStringLiteral(":memory:") : options_.db_path, &db_error)) {
+        if (error)
+            *error = QStringLiteral("cannot open the database %1: %2").arg(options_.db_path, db_error);
+        return false;
+    }
+    if (!create_schema(*db_)) {
+        if (error)
+            *error = QStringLiteral("cannot create the database schema: %1").arg(db_->last_error());
+        return false;
+    }
+    if (!seed_accounts(error))
+        return false;
+    // A game that an earlier run left unfinished cannot be finished now:
+    // every ticket it still held goes back to its buyer.
+    if (const int refunded = bank_->refund_all_held())
+        qCInfo(lc_server, "refunded %d tickets of an interrupted game", refunded);
+
+    listener_ = new QTcpServer(this);
+    listener_->setMaxPendingConnections(1000);
+    connect(listener_, &QTcpServer::newConnection, this, &GameServer::on_new_connection);
+    if (!listener_->listen(options_.host, options_.port)) {
+        if (error)
+            *error = QStringLiteral("cannot listen on %1:%2: %3")
+                         .arg(options_.host.toString())
+                         .arg(options_.port)
+                         .arg(listener_->errorString());
+        return false;
+    }
+    game_->begin();
+    return true;
+}
+
+quint16 GameServer::port() const
+{
+    return listener_ ? listener_->serverPort() : 0;
+}
+
+bool GameServer::seed_accounts(QString *error)
+{
+    if (!valid_player_name(options_.house_name) || !valid_player_name(options_.admin_name)) {
+        if (error)
+            *error = QStringLiteral("the house and administrator names must be valid player names");
+        return false;
+    }
+    auto house = accounts_->house();
+    if (!house) {
+        NewAccount a;
+        a.name = options_.house_name;
+        a.serial = random_text(16, kSerialAlphabet);
+        a.password_hash = hasher_->hash_now(md5_text(random_text(16, kPasswordAlphabet)));
+        a.is_house = true;
+        a.machine_bios = a.machine_disk = QStringLiteral("`");
+        if (accounts_->create(a) == 0) {
+            if (error)
+                *error = QStringLiteral("cannot create the house account %1").arg(a.name);
+            return false;
+        }
+        house = accounts_->house();
+    }
+    house_code_ = house ? house->name : QString();
+
+    auto admin = accounts_->by_name(options_.admin_name);
+    if (!admin) {
+        NewAccount a;
+        a.name = options_.admin_name;
+        a.serial = random_text(16, kSerialAlphabet);
+        admin_password_ =
+            options_.admin_password.isEmpty() ? random_text(12, kPasswordAlphabet) : options_.admin_password;
+        a.password_hash = hasher_->hash_now(md5_text(admin_password_));
+        a.is_admin = true;
+        a.referrer_id = house ? house->id : 0;
+        a.fun_credit = options_.fun_credit;
+        a.machine_bios = a.machine_disk = QStringLiteral("`");
+        if (accounts_->create(a) == 0) {
+            if (error)
+                *error = QStringLiteral("cannot create the administrator account %1").arg(a.name);
+            return false;
+        }
+        admin_serial_ = a.serial;
+    } else if (!options_.admin_password.isEmpty()) {
+        admin_password_ = options_.admin_password;
+        accounts_->set_password_hash(admin->id, hasher_->hash_now(md5_text(admin_password_)));
+        admin_serial_ = admin->serial;
+    }
+    return true;
+}
+
+void GameServer::on_new_connection()
+{
+    while (QTcpSocket *socket = listener_->nextPendingConnection()) {
+        auto *session =
+            new ClientSession(socket, next_session_id_++, options_.max_line_bytes, options_.max_send_backlog, this);
+        connect(session, &ClientSession::line_received, this, &GameServer::on_line);
+        connect(session, &ClientSession::bad_line, this, &GameServer::on_bad_line);
+        connect(session, &ClientSession::closed, this, &GameServer::on_closed);
+        hub_->add(session);
+        qCDebug(lc_server, "connection %s", qPrintable(session->peer()));
+    }
+}
+
+void GameServer::on_bad_line(ClientSession *session, const QString &reason)
+{
+    qCWarning(lc_server, "%s: ignored: %s", qPrintable(session->peer()), qPrintable(reason));
+}
+
+void GameServer::on_line(ClientSession *session, const QByteArray &line)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const DecodedRequest decoded = decode_request(line);
+    if (!decoded.ok()) {
+        on_bad_line(session, QStringLiteral("does not decipher (%1)").arg(describe(decoded.error)));
+        return;
+    }
+    const auto request = parse_request(decoded.text());
+    if (!request) {
+        on_bad_line(session, QStringLiteral("no request name"));
+        return;
+    }
+    const Route *route = find_route(request->command);
+    if (!route) {
+        on_bad_line(session, QStringLiteral("unknown request %1").arg(request->command.left(64)));
+        return;
+    }
+    if (request->count() < route->min_values) {
+        on_bad_line(session, QStringLiteral("%1 with %2 of %3 values")
+                                 .arg(request->command)
+                                 .arg(request->count())
+                                 .arg(route->min_values));
+        return;
+    }
+    if ((route->access == Access::Player && !session->logged_in()) ||
+        (route->access == Access::Admin && !session->is_admin)) {
+        on_bad_line(session, QStringLiteral("%1 not allowed on this connection").arg(request->command));
+        return;
+    }
+    qCDebug(lc_server, "%s: %s", qPrintable(session->peer()), qPrintable(request->command));
+    route->handler(*ctx_, *session, *request);
+    stats_->add(RequestStats::module_of_request(request->command), double(timer.nsecsElapsed()) / 1e6);
+    Q_EMIT request_handled(request->command);
+}
+
+void GameServer::on_closed(ClientSession *session)
+{
+    if (stopping_)
+        return;
+    // A lost connection is a logout: seats are left as by an exit, so the
+    // books stay whole whatever the phase.
+    const QList<qint64> accounts = session->virtual_accounts.values();
+    if (session->logged_in())
+        log_out_account(*ctx_, *session, session->account_id);
+    for (qint64 id : accounts)
+        log_out_account(*ctx_, *session, id);
+    hub_->remove(session);
+    session->deleteLater();
+    qCDebug(lc_server, "closed %s", qPrintable(session->peer()));
+}
+
+void GameServer::force_exit()
+{
+    game_->force_exit();
+}
+
+void GameServer::force_logout()
+{
+    hub_->broadcast(WireLine(u"qz_force_all_players_logout&"));
+    // Clients count down and log out themselves; whoever is still here after
+    // the countdown and a grace period is disconnected.
+    QTimer::singleShot(options_.forced_logout_seconds * 1000 + options_.forced_logout_grace_ms, this,
+                       &GameServer::close_logged_in_sessions);
+}
+
+void GameServer::close_logged_in_sessions()
+{
+    const QList<ClientSession *> sessions = hub_->sessions();
+    for (ClientSession *s : sessions) {
+        if (s->logged_in())
+            s->close();
+    }
+}
+
+void GameServer::set_notification(const QString &text)
+{
+    ctx_->notification = wire_safe(text).trimmed();
+}
+
+QString GameServer::run_command(const QString &line)
+{
+    const QString command = line.section(u' ', 0, 0, QString::SectionSkipEmpty).toLower();
+    const QString rest = line.section(u' ', 1, -1, QString::SectionSkipEmpty);
+    if (command == u"exit") {
+        force_exit();
+        return QStringLiteral("every player was made to leave the games");
+    }
+    if (command == u"logout") {
+        force_logout();
+        return QStringLiteral("forced logout sent; clients close in %1 seconds").arg(options_.forced_logout_seconds);
+    }
+    if (command == u"notify") {
+        set_notification(rest);
+        return rest.isEmpty() ? QStringLiteral("notification cleared")
+                              : QStringLiteral("notification set for every later game load");
+    }
+    if (command == u"card") {
+        bool ok = false;
+        const int tokens = rest.toInt(&ok);
+        QString id;
+        if (!ok || tokens < 1 || tokens > 100000 || bank_->create_card(qint64(tokens) * 100, &id) == 0)
+            return QStringLiteral("usage: card TOKENS (1 to 100000)");
+        return QStringLiteral("top-up card of %1 tokens: Payment ID %2").arg(tokens).arg(id);
+    }
+    if (command == u"status") {
+        const Books b = bank_->books();
+        return QStringLiteral(
+                   "game %1, round %2, %3 users online, %4 connections; books: accounts %5, system %6, held %7")
+            .arg(game_->game_id())
+            .arg(game_->current_round())
+            .arg(hub_->users_online())
+            .arg(hub_->sessions().size())
+            .arg(money_text(b.accounts), money_text(b.system), money_text(b.held));
+    }
+    if (command == u"help" || command.isEmpty()) {
+        return QStringLiteral("commands: exit | logout | notify TEXT | notify | card TOKENS | status | quit");
+    }
+    return QStringLiteral("unknown command %1; try help").arg(command);
+}
+
+bool GameServer::advance()
+{
+    return game_->advance();
+}
+
+GameCycle &GameServer::game()
+{
+    return *game_;
+}
+Bank &GameServer::bank()
+{
+    return *bank_;
+}
+AccountStore &GameServer::accounts()
+{
+    return *accounts_;
+}
+Records &GameServer::records()
+{
+    return *records_;
+}
+SessionHub &GameServer::hub()
+{
+    return *hub_;
+}
+Database &GameServer::database()
+{
+    return *db_;
+}
+int GameServer::connections() const
+{
+    return int(hub_->sessions().size());
+}
+
+} // namespace dk::srv

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "server/server_options.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QTcpServer;
+
+namespace dk::srv {
+
+class AccountStore;
+class Bank;
+class ClientSession;
+class Database;
+class GameCycle;
+class PasswordHasher;
+class Records;
+class RequestStats;
+class SessionHub;
+struct ServerContext;
+
+// The whole game server on the caller's event loop: the listening socket,
+// the database, the game schedule and the request handlers. Tests run it
+// in-process (port 0, millisecond timings, or the manual clock); dk-server
+// runs it as a program.
+class GameServer : public QObject {
+    Q_OBJECT
+public:
+    explicit GameServer(ServerOptions options, QObject *parent = nullptr);
+    ~GameServer() override;
+
+    // Opens (and on first start creates) the database, seeds the house and
+    // administrator accounts, listens, and announces the first game.
+    bool start(QString *error = nullptr);
+    quint16 port() const;
+    const ServerOptions &options() const { return options_; }
+
+    // The house account's name, which is its referral code.
+    QString house_code() const { return house_code_; }
+    // Set only on the start that created the administrator account.
+    QString admin_serial() const { return admin_serial_; }
+    QString admin_password() const { return admin_password_; }
+
+    // Operator commands.
+    void force_exit();
+    void force_logout();
+    void set_notification(const QString &text);
+    // One console line: "exit", "logout", "notify TEXT", "card TOKENS",
+    // "status", "help". Returns what to print.
+    QString run_command(const QString &line);
+
+    // Runs the schedule's next step now (the tests' clock).
+    bool advance();
+
+    GameCycle &game();
+    Bank &bank();
+    AccountStore &accounts();
+    Records &records();
+    SessionHub &hub();
+    Database &database();
+    int connections() const;
+
+Q_SIGNALS:
+    void request_handled(const QString &command);
+
+private:
+    void on_new_connection();
+    void on_line(ClientSession *session, const QByteArray &line);
+    void on_bad_line(ClientSession *session, const QString &reason);
+    void on_closed(ClientSession *session);
+    bool seed_accounts(QString *error);
+    void close_logged_in_sessions();
+
+    ServerOptions options_;
+    std::unique_ptr<Database> db_;
+    std::unique_ptr<AccountStore> accounts_;
+    std::unique_ptr<Bank> bank_;
+    std::unique_ptr<Records> records_;
+    std::unique_ptr<SessionHub> hub_;
+    std::unique_ptr<PasswordHasher> hasher_;
+    std::unique_ptr<RequestStats> stats_;
+    std::unique_ptr<ServerContext> ctx_;
+    std::unique_ptr<GameCycle> game_;
+    QTcpServer *listener_ = nullptr;
+    quint64 next_session_id_ = 1;
+    bool stopping_ = false;
+    QString house_code_;
+    QString admin_serial_;
+    QString admin_password_;
+};
+
+} // namespace dk::srv

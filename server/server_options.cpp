@@ -1,0 +1,217 @@
+#include "server/server_options.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace dk::srv {
+namespace {
+
+std::optional<int> int_option(const QCommandLineParser &p, const QString &name, int min, int max, QString *error)
+{
+    bool ok = false;
+    const int v = p.value(name).toInt(&ok);
+    if (!ok || v < min || v > max) {
+        *error = QStringLiteral("--%1 must be a whole number from %2 to %3").arg(name).arg(min).arg(max);
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<QList<int>> int_list(const QString &text, int count)
+{
+    const QStringList parts = text.split(u',');
+    if (parts.size() != count)
+        return std::nullopt;
+    QList<int> out;
+    for (const QString &p : parts) {
+        bool ok = false;
+        const int v = p.trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+        out.append(v);
+    }
+    return out;
+}
+
+} // namespace
+
+QString default_db_path()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath() + QStringLiteral("/.local/share");
+    return dir + QStringLiteral("/dasher-keepers/dk-server.sqlite");
+}
+
+QString ServerOptions::check() const
+{
+    if (ticket_ms < 0 || bet_ms <= 0 || result_ms < 0 || pause_ms < 0)
+        return QStringLiteral("timings must not be negative, and bets must stay open for some time");
+    if (rounds < 1)
+        return QStringLiteral("a game needs at least one round");
+    if (start_balance < 1 || end_balance <= start_balance)
+        return QStringLiteral("the end balance must be above the start balance");
+    if (!split.valid())
+        return QStringLiteral("prize splits must be percentages whose groups add up to at most 100");
+    for (int kind = 0; kind < kBetKindCount; ++kind) {
+        const int lo = limits.values[std::size_t(2 * kind)];
+        const int hi = limits.values[std::size_t(2 * kind + 1)];
+        if (lo < 1 || hi < lo)
+            return QStringLiteral("every table limit needs 1 <= minimum <= maximum");
+    }
+    if (min_players < 1 || room_capacity < 1)
+        return QStringLiteral("rooms need at least one player and one seat");
+    return {};
+}
+
+std::optional<ServerOptions> parse_server_options(const QStringList &arguments, QString *error, bool *help)
+{
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Dasher-Keepers Roulette reference game server"));
+    const auto opt = [&p](const char *name, const char *text, const char *value = nullptr) {
+        p.addOption(
+            value ? QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(text), QString::fromLatin1(value))
+                  : QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(text)));
+    };
+    p.addHelpOption();
+    opt("listen", "Address and port to listen on (default 127.0.0.1:1103; port 0 picks a free one).", "host:port");
+    opt("db", "SQLite database file (created with its schema on first start).", "path");
+    opt("ticket-seconds", "Ticket sales before each game (default 60).", "s");
+    opt("bet-seconds", "Bets open in each round (default 20).", "s");
+    opt("result-seconds", "From a round's stop to the next round (default 10).", "s");
+    opt("pause-seconds", "From a game's end to the next ticket sales (default 60).", "s");
+    opt("rounds", "Rounds per game (default 300).", "n");
+    opt("start-balance", "Balance every player starts a game with (default 2000).", "n");
+    opt("end-balance", "Balance that wins in Dasher Mode (default 5000).", "n");
+    opt("min-players", "Players a room needs to start (default 2).", "n");
+    opt("room-capacity", "Seats per room (default 1000).", "n");
+    opt("late-join-rounds", "Joining a running game is accepted up to this round (default: a tenth of the rounds).",
+        "n");
+    opt("prize-split",
+        "Keeper 1, 2, 3 % of the pool, then winners, system, referrals % of sales (default 50,35,15,80,10,10).",
+        "list");
+    opt("limits", "28 table limits: minimum and maximum per bet kind, in the client's kind order.", "list");
+    opt("house-name", "Name, and so referral code, of the house account (default house).", "name");
+    opt("admin-name", "Name of the administrator account (default admin).", "name");
+    opt("admin-password", "Administrator's password when the account is created (default: random, printed).", "text");
+    opt("fun-credit", "Fun Room games a new account starts with (default 20).", "n");
+    opt("signup-deposit", "Tokens credited to a new account's deposits (default 0).", "n");
+    opt("max-users", "Users online at once; more are asked to wait (default 5000).", "n");
+    opt("login-wait-seconds", "Wait given to a login when the server is full (default 10).", "s");
+    opt("hash-cost", "Password hashing cost: minimal, interactive (default) or moderate.", "cost");
+    opt("forced-logout-seconds", "Countdown clients show before a forced logout (default 30).", "s");
+    opt("console", "Read operator commands from standard input.");
+
+    if (!p.parse(arguments)) {
+        *error = p.errorText();
+        return std::nullopt;
+    }
+    if (p.isSet(QStringLiteral("help"))) {
+        *help = true;
+        *error = p.helpText();
+        return std::nullopt;
+    }
+    if (!p.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("unexpected argument: %1").arg(p.positionalArguments().first());
+        return std::nullopt;
+    }
+
+    ServerOptions o;
+    o.db_path = p.isSet(QStringLiteral("db")) ? p.value(QStringLiteral("db")) : default_db_path();
+    if (p.isSet(QStringLiteral("listen"))) {
+        const QString v = p.value(QStringLiteral("listen"));
+        const qsizetype colon = v.lastIndexOf(u':');
+        bool ok = false;
+        const int port = colon > 0 ? v.mid(colon + 1).toInt(&ok) : -1;
+        QHostAddress host(colon > 0 ? v.left(colon) : QString());
+        if (v.left(colon) == u"localhost")
+            host = QHostAddress::LocalHost;
+        if (!ok || port < 0 || port > 65535 || host.isNull()) {
+            *error = QStringLiteral("--listen wants HOST:PORT, for example 127.0.0.1:1103");
+            return std::nullopt;
+        }
+        o.host = host;
+        o.port = quint16(port);
+    }
+    struct IntOption {
+        const char *name;
+        int *target;
+        int min;
+        int max;
+        int scale;
+    };
+    int signup_deposit = 0;
+    const IntOption ints[] = {
+        {"ticket-seconds", &o.ticket_ms, 0, 86400, 1000},
+        {"bet-seconds", &o.bet_ms, 1, 3600, 1000},
+        {"result-seconds", &o.result_ms, 0, 3600, 1000},
+        {"pause-seconds", &o.pause_ms, 0, 86400, 1000},
+        {"rounds", &o.rounds, 1, 10000, 1},
+        {"start-balance", &o.start_balance, 1, 100'000'000, 1},
+        {"end-balance", &o.end_balance, 2, 1'000'000'000, 1},
+        {"min-players", &o.min_players, 1, 100000, 1},
+        {"room-capacity", &o.room_capacity, 1, 1'000'000, 1},
+        {"late-join-rounds", &o.late_join_rounds, 0, 10000, 1},
+        {"fun-credit", &o.fun_credit, 0, 1'000'000, 1},
+        {"signup-deposit", &signup_deposit, 0, 1'000'000, 1},
+        {"max-users", &o.max_users, 1, 10'000'000, 1},
+        {"login-wait-seconds", &o.login_wait_seconds, 1, 3600, 1},
+        {"forced-logout-seconds", &o.forced_logout_seconds, 1, 3600, 1},
+    };
+    for (const IntOption &io : ints) {
+        const QString name = QString::fromLatin1(io.name);
+        if (!p.isSet(name))
+            continue;
+        const auto v = int_option(p, name, io.min, io.max, error);
+        if (!v)
+            return std::nullopt;
+        *io.target = *v * io.scale;
+    }
+    o.signup_deposit_cents = qint64(signup_deposit) * 100;
+    if (p.isSet(QStringLiteral("prize-split"))) {
+        const auto v = int_list(p.value(QStringLiteral("prize-split")), 6);
+        if (!v) {
+            *error = QStringLiteral("--prize-split wants six whole percentages");
+            return std::nullopt;
+        }
+        o.split = {(*v)[0], (*v)[1], (*v)[2], (*v)[3], (*v)[4], (*v)[5]};
+    }
+    if (p.isSet(QStringLiteral("limits"))) {
+        const auto v = int_list(p.value(QStringLiteral("limits")), 2 * kBetKindCount);
+        if (!v) {
+            *error = QStringLiteral("--limits wants 28 whole numbers");
+            return std::nullopt;
+        }
+        for (int i = 0; i < 2 * kBetKindCount; ++i)
+            o.limits.values[std::size_t(i)] = (*v)[i];
+    }
+    if (p.isSet(QStringLiteral("house-name")))
+        o.house_name = p.value(QStringLiteral("house-name"));
+    if (p.isSet(QStringLiteral("admin-name")))
+        o.admin_name = p.value(QStringLiteral("admin-name"));
+    if (p.isSet(QStringLiteral("admin-password")))
+        o.admin_password = p.value(QStringLiteral("admin-password"));
+    if (p.isSet(QStringLiteral("hash-cost"))) {
+        const QString c = p.value(QStringLiteral("hash-cost"));
+        if (c == u"minimal")
+            o.hash_cost = ServerOptions::HashCost::Minimal;
+        else if (c == u"interactive")
+            o.hash_cost = ServerOptions::HashCost::Interactive;
+        else if (c == u"moderate")
+            o.hash_cost = ServerOptions::HashCost::Moderate;
+        else {
+            *error = QStringLiteral("--hash-cost is minimal, interactive or moderate");
+            return std::nullopt;
+        }
+    }
+    o.console = p.isSet(QStringLiteral("console"));
+    const QString problem = o.check();
+    if (!problem.isEmpty()) {
+        *error = problem;
+        return std::nullopt;
+    }
+    return o;
+}
+
+} // namespace dk::srv

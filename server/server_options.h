@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/table/bet_catalogue.h"
+#include "server/game/prizes.h"
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace dk::srv {
+
+// Published generator parameters fixed in advance, for tests only.
+struct FixedNumbers {
+    std::uint32_t k1 = 1;
+    std::uint32_t k2 = 0;
+    std::uint32_t seed = 0;
+};
+
+struct ServerOptions {
+    QHostAddress host = QHostAddress::LocalHost;
+    quint16 port = 1103; // 0: any free port
+    QString db_path;     // ":memory:" for a throw-away database
+
+    // The schedule. Milliseconds, so that tests can run whole games quickly;
+    // the client is told whole seconds.
+    int ticket_ms = 60'000;
+    int bet_ms = 20'000;
+    int result_ms = 10'000;
+    int pause_ms = 60'000;
+    // Tests step the schedule themselves with GameServer::advance().
+    bool manual_clock = false;
+
+    int rounds = 300;
+    int start_balance = 2000;
+    int end_balance = 5000;
+    int min_players = 2;
+    int room_capacity = 1000;
+    int late_join_rounds = -1; // a late join is accepted up to this round; -1: a tenth of the rounds
+    PrizeSplit split;
+    BetLimits limits = BetLimits::defaults();
+
+    // Accounts.
+    QString house_name = QStringLiteral("house");
+    QString admin_name = QStringLiteral("admin");
+    QString admin_password; // empty: a random one, printed once
+    int fun_credit = 20;    // Fun Room games a new account starts with
+    qint64 signup_deposit_cents = 0;
+    int max_users = 5000;
+    int login_wait_seconds = 10;
+    enum class HashCost { Minimal, Interactive, Moderate } hash_cost = HashCost::Interactive;
+
+    // Operator settings the client receives with the game data.
+    int forced_logout_seconds = 30;
+    int forced_logout_grace_ms = 5000; // then the server closes whoever is left
+    QString help_url = QStringLiteral("https://dasher-keepers.example/help");
+    QString status_url = QStringLiteral("https://dasher-keepers.example/server-status");
+    QStringList top_up_urls = {QStringLiteral("https://dasher-keepers.example/cards/25"),
+                               QStringLiteral("https://dasher-keepers.example/cards/50"),
+                               QStringLiteral("https://dasher-keepers.example/cards/100"),
+                               QStringLiteral("https://dasher-keepers.example/cards/300")};
+    int min_withdrawal = 10;
+    QString currencies = QStringLiteral("BTC|ETH|LTC|USDT");
+    int stats_refresh_seconds = 10;
+
+    // Connections.
+    qsizetype max_line_bytes = 262'144;
+    qint64 max_send_backlog = 16 * 1024 * 1024;
+    int bets_flush_ms = 100; // other players' bets are broadcast in batches
+
+    bool console = false; // operator commands on stdin
+    std::optional<FixedNumbers> fixed_numbers;
+
+    int late_join_limit() const { return late_join_rounds >= 0 ? late_join_rounds : qMax(1, rounds / 10); }
+    static int seconds(int ms) { return ms <= 0 ? 0 : (ms + 999) / 1000; }
+    QString check() const; // empty when consistent
+};
+
+// Command line of dk-server. Returns nullopt and fills error on bad input.
+std::optional<ServerOptions> parse_server_options(const QStringList &arguments, QString *error, bool *help);
+QString default_db_path();
+
+} // namespace dk::srv

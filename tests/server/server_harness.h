@@ -1,0 +1,160 @@
+#pragma once
+
+// A game server in the test process and protocol players talking to it
+// over loopback, the way the game client does.
+
+#include "core/net/wire_text.h"
+#include "core/net/wire_values.h"
+#include "server/client/wire_client.h"
+#include "server/game/game_cycle.h"
+#include "server/game_server.h"
+#include "server/net/session_hub.h"
+#include "server/store/accounts.h"
+#include "server/store/bank.h"
+
+#include <QCryptographicHash>
+#include <QTest>
+
+#include <memory>
+
+namespace dk::srv::test {
+
+// K1 = 1 and K2 = 17 * 65536 make the numbers 17, 34, 14, 31, 11, ...
+inline FixedNumbers kSeventeens{1, 17U * 65536U, 0};
+
+inline ServerOptions test_options()
+{
+    ServerOptions o;
+    o.port = 0;
+    o.db_path = QStringLiteral(":memory:");
+    o.manual_clock = true;
+    o.hash_cost = ServerOptions::HashCost::Minimal;
+    o.rounds = 3;
+    o.min_players = 2;
+    o.start_balance = 2000;
+    o.end_balance = 5000;
+    o.fun_credit = 5;
+    o.signup_deposit_cents = 100 * 100;
+    o.bets_flush_ms = 1;
+    o.fixed_numbers = kSeventeens;
+    return o;
+}
+
+inline QString md5(const QString &password)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(password.toLatin1(), QCryptographicHash::Md5).toHex().toUpper());
+}
+
+struct Player {
+    std::unique_ptr<WireClient> wire;
+    QString name;
+    QString serial;
+    QString password;
+    QString id;
+    QString entry;
+    QString bios;
+    QString disk;
+    WireClient *operator->() { return wire.get(); }
+};
+
+class Harness {
+public:
+    explicit Harness(ServerOptions options = test_options())
+        : server(std::move(options))
+    {
+        QString error;
+        started = server.start(&error);
+        if (!started)
+            qWarning("server did not start: %s", qPrintable(error));
+    }
+
+    std::unique_ptr<WireClient> connect()
+    {
+        auto w = std::make_unique<WireClient>();
+        w->connect_to(QStringLiteral("127.0.0.1"), server.port());
+        w->wait_connected();
+        return w;
+    }
+
+    // Registers through the referral code and returns the account's serial,
+    // or an empty text with the failure code in *code.
+    QString register_account(WireClient &w, const QString &name, const QString &password, const QString &referral,
+                             const QString &email = QString(), const QString &bios = QStringLiteral("BIOS1"),
+                             const QString &disk = QStringLiteral("DISK1"), QString *code = nullptr)
+    {
+        w.send(u"qz_update_register_my_account&",
+               {QStringLiteral("register"), QStringLiteral("`"), name, QStringLiteral("0"),
+                email.isEmpty() ? QStringLiteral("`") : email, QStringLiteral("0"), md5(password), QStringLiteral("`"),
+                referral, bios, disk});
+        const QStringList f = w.take(u"qz_update_register_my_account_responce");
+        if (code)
+            *code = f.value(1);
+        return f.value(1) == u"0" ? f.value(2) : QString();
+    }
+
+    // The login response's fields.
+    QStringList login(WireClient &w, const QString &serial, const QString &password,
+                      const QString &bios = QStringLiteral("BIOS1"), const QString &disk = QStringLiteral("DISK1"))
+    {
+        w.send(u"qz_user_login&", {serial, md5(password), bios, disk, QStringLiteral("1")});
+        return w.take(u"qz_user_login_responce");
+    }
+
+    // A registered, logged-in player with the game data read.
+    Player player(const QString &name, const QString &referral = QStringLiteral("house"))
+    {
+        Player p;
+        p.wire = connect();
+        p.name = name;
+        p.password = name + QStringLiteral("-pw");
+        p.bios = QStringLiteral("BIOS-") + name;
+        p.disk = QStringLiteral("DISK-") + name;
+        p.serial = register_account(*p.wire, name, p.password, referral, QString(), p.bios, p.disk);
+        const QStringList f = login(*p.wire, p.serial, p.password, p.bios, p.disk);
+        p.id = f.value(2);
+        p.wire->take(u"qz_load_game_responce");
+        return p;
+    }
+
+    // Joins and returns the response's code; the entry is kept.
+    QString join(Player &p, const QString &room)
+    {
+        p->send(u"qz_join_game&", {room, p.id, QStringLiteral("1")});
+        const QStringList f = p->take(u"qz_join_game_responce");
+        if (f.value(1) == u"0")
+            p.entry = f.value(2);
+        return f.value(1);
+    }
+
+    QString bet(Player &p, int round, qint64 balance_before, const QString &bets)
+    {
+        p->send(u"qz_process_player_bets&",
+                {p.name, p.entry, QString::number(round), QString::number(balance_before), bets, QStringLiteral("1")});
+        return p->take(u"qz_process_player_bets_responce").value(1);
+    }
+
+    // Steps the schedule to the named step and runs it.
+    bool advance_through(const QString &step)
+    {
+        for (int i = 0; i < 100; ++i) {
+            const QString name = server.game().pending_step();
+            if (!server.advance())
+                return false;
+            if (name == step)
+                return true;
+        }
+        return false;
+    }
+
+    // Lets the server handle what is in flight.
+    static void settle(int ms = 20) { QTest::qWait(ms); }
+
+    Books books() { return server.bank().books(); }
+    Balances balances(const Player &p) { return server.bank().balances(p.id.toLongLong()); }
+
+    GameServer server;
+    bool started = false;
+};
+
+} // namespace dk::srv::test

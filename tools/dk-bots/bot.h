@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace dk::srv {
+class WireClient;
+}
+
+namespace dk::bots {
+
+struct BotOptions {
+    QString host = QStringLiteral("127.0.0.1");
+    quint16 port = 1103;
+    QString referral = QStringLiteral("house");
+    QString prefix = QStringLiteral("bot");
+    QString password = QStringLiteral("bot-password");
+    QStringList rooms = {QStringLiteral("r0"), QStringLiteral("r5"), QStringLiteral("r10"), QStringLiteral("r25"),
+                         QStringLiteral("r100")};
+    int games = 0; // leave after this many games played; 0: never
+    int max_bet_delay_ms = 3000;
+    bool verbose = false;
+};
+
+// What the swarm learns from each bot.
+struct BotEvents {
+    virtual ~BotEvents() = default;
+    virtual void round_stop_seen(int index, const QString &key, qint64 ns) = 0;
+    virtual void round_winners_seen(int index, const QString &key, qint64 ns) = 0;
+    virtual void bets_broadcast_seen(int records, int below_floor) = 0;
+    // A game's start and its published numbers: the window the load report
+    // measures the server's CPU over.
+    virtual void game_edge_seen(bool start, qint64 ns) = 0;
+    virtual void bot_finished(int index) = 0;
+    virtual void bot_failed(int index, const QString &why) = 0;
+};
+
+// One protocol player: registers through the referral code (or logs in when
+// the server knows its machine), joins a room at every ticket sale it can
+// afford, places random legal bets every round, and checks that every bet
+// it placed was settled as the table pays.
+class Bot : public QObject {
+    Q_OBJECT
+public:
+    Bot(int index, const BotOptions &options, BotEvents &events, const QElapsedTimer &clock, QObject *parent = nullptr);
+    ~Bot() override;
+
+    void start();
+    void stop();
+
+    QString name() const { return name_; }
+    qint64 bets_sent = 0;
+    qint64 bets_accepted = 0;
+    qint64 bets_refused = 0;
+    qint64 rounds_settled = 0;    // rounds with own bets whose result matched
+    qint64 rounds_mismatched = 0; // a win missing, or of the wrong amount
+    int games_played = 0;
+    bool observer = false; // counts every bet record broadcast
+
+private:
+    void on_line(const QString &line);
+    void on_load(const QStringList &f);
+    void on_states(const QStringList &states); // wire room order
+    void try_join();
+    void place_bets(int round);
+    void leave_table();
+    void send(QStringView command, const QStringList &values = {});
+    void log(const QString &text) const;
+
+    int index_;
+    BotOptions options_;
+    BotEvents &events_;
+    const QElapsedTimer &clock_;
+    dk::srv::WireClient *wire_;
+    QRandomGenerator random_;
+    QString name_;
+    QString bios_, disk_;
+    QString serial_;
+    QString id_;
+    QString game_id_;
+    double stamp_floor_ = 0;
+    std::array<int, 28> limits_{};
+    int start_balance_ = 2000;
+    int fun_credit_ = 0;
+    double deposits_ = 0;
+    QHash<QString, QString> room_state_; // by room code
+    QString room_;                       // seated here, empty when not
+    QString entry_;
+    qint64 balance_ = 0;
+    bool joining_ = false;
+    bool logged_in_ = false;
+    bool registered_now_ = false;
+    int round_ = 0;
+    bool bets_open_ = false;
+    // The bets of the round the server accepted, and what they must return.
+    QList<QPair<int, qint64>> pending_bets_;
+    QList<QPair<int, qint64>> round_bets_;
+    qint64 pending_total_ = 0;
+    qint64 expected_return_ = -1;
+    bool win_seen_ = false;
+};
+
+} // namespace dk::bots
