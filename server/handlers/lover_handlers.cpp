@@ -1,7 +1,7 @@
 // Player search, lovers, and avatars.
 
 #include "core/net/wire_text.h"
-#include "server/avatar_codec.h"
+#include "core/account/avatar_codec.h"
 #include "server/handlers/handlers.h"
 #include "server/net/client_session.h"
 #include "server/net/request.h"
@@ -88,7 +88,7 @@ void handle_upload_avatar(ServerContext &ctx, ClientSession &session, const Requ
     const QString name = tagged_value(r.body, u"player_name");
     const QString encoded = tagged_value(r.body, u"avatar");
     const QString digest = tagged_value(r.body, u"avatar_hash").toUpper();
-    const QByteArray jpeg = decode_avatar(encoded);
+    const QByteArray jpeg = decode_avatar_text(encoded);
     QString problem;
     if (name != session.account_name)
         problem = QStringLiteral("not the player's own avatar");
@@ -96,7 +96,7 @@ void handle_upload_avatar(ServerContext &ctx, ClientSession &session, const Requ
         problem = QStringLiteral("size %1 bytes").arg(jpeg.size());
     else if (!jpeg.startsWith("\xFF\xD8\xFF"))
         problem = QStringLiteral("not a JPEG picture");
-    else if (avatar_digest(jpeg) != digest)
+    else if (md5_digest(jpeg) != digest)
         problem = QStringLiteral("digest does not match");
     if (!problem.isEmpty()) {
         qCInfo(lc_server, "%s: avatar refused: %s", qPrintable(session.peer()), qPrintable(problem));
@@ -113,7 +113,7 @@ void handle_download_avatar(ServerContext &ctx, ClientSession &session, const Re
     const QByteArray jpeg = ctx.accounts.avatar_of(name);
     WireLine line(u"qz_download_avatar_responce&");
     line.add_raw(QLatin1String("<player_name>") + wire_safe(name) + QLatin1String("</player_name><avatar>") +
-                 encode_avatar(jpeg) + QLatin1String("</avatar>"));
+                 encode_avatar_text(jpeg) + QLatin1String("</avatar>"));
     session.send(line);
 }
 

@@ -2,7 +2,7 @@
 // every result, serial numbers, password reset, account update, lovers,
 // avatars, presence, and the administrator's virtual players.
 
-#include "server/avatar_codec.h"
+#include "core/account/avatar_codec.h"
 #include "server/store/database.h"
 #include "server_harness.h"
 
@@ -325,14 +325,14 @@ private Q_SLOTS:
             p->send_plain(
                 QStringLiteral(
                     "qz_upload_avatar&<player_name>%1</player_name><avatar>%2</avatar><avatar_hash>%3</avatar_hash>")
-                    .arg(name, encode_avatar(bytes), digest));
+                    .arg(name, encode_avatar_text(bytes), digest));
             return p->take(u"qz_upload_avatar_responce").value(1);
         };
-        QCOMPARE(upload(a, "anna", jpeg, avatar_digest(jpeg)), QStringLiteral("0"));
-        QCOMPARE(upload(a, "anna", jpeg, avatar_digest(fake_jpeg(10))), QStringLiteral("1"));
-        QCOMPARE(upload(a, "bruno", jpeg, avatar_digest(jpeg)), QStringLiteral("1"));
-        QCOMPARE(upload(a, "anna", QByteArray(100, 'x'), avatar_digest(QByteArray(100, 'x'))), QStringLiteral("1"));
-        QCOMPARE(upload(a, "anna", fake_jpeg(50000), avatar_digest(fake_jpeg(50000))), QStringLiteral("1"));
+        QCOMPARE(upload(a, "anna", jpeg, md5_digest(jpeg)), QStringLiteral("0"));
+        QCOMPARE(upload(a, "anna", jpeg, md5_digest(fake_jpeg(10))), QStringLiteral("1"));
+        QCOMPARE(upload(a, "bruno", jpeg, md5_digest(jpeg)), QStringLiteral("1"));
+        QCOMPARE(upload(a, "anna", QByteArray(100, 'x'), md5_digest(QByteArray(100, 'x'))), QStringLiteral("1"));
+        QCOMPARE(upload(a, "anna", fake_jpeg(50000), md5_digest(fake_jpeg(50000))), QStringLiteral("1"));
 
         b->clear();
         b->send(u"qz_download_avatar&", {"anna"});
@@ -342,12 +342,12 @@ private Q_SLOTS:
         QObject::connect(b.wire.get(), &WireClient::line_received, [&](const QString &l) { line = l; });
         QTRY_VERIFY(line.startsWith(QStringLiteral("qz_download_avatar_responce&")));
         QCOMPARE(tagged_value(line, u"player_name"), QStringLiteral("anna"));
-        QCOMPARE(decode_avatar(tagged_value(line, u"avatar")), jpeg);
+        QCOMPARE(decode_avatar_text(tagged_value(line, u"avatar")), jpeg);
 
-        b->send(u"qz_set_my_lover&", {b.id, "anna", avatar_digest(jpeg)});
+        b->send(u"qz_set_my_lover&", {b.id, "anna", md5_digest(jpeg)});
         b->take(u"qz_set_my_lover_responce");
         QCOMPARE(h.login(*b.wire, b.serial, b.password, b.bios, b.disk).mid(4, 2),
-                 (QStringList{"anna", avatar_digest(jpeg)}));
+                 (QStringList{"anna", md5_digest(jpeg)}));
     }
 
     void presence_and_a_second_login()

@@ -3,7 +3,6 @@
 
 #include "core/net/code_page.h"
 #include "core/net/wire_text.h"
-#include "server/avatar_codec.h"
 #include "server/name_rules.h"
 #include "server/net/request.h"
 #include "server/net/wire_line.h"
@@ -100,28 +99,6 @@ private Q_SLOTS:
         }
         QCOMPARE(total, 5000);
         QCOMPARE(record_lines(u"qz_b", {}).size(), 1);
-    }
-
-    void avatar_text_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("abc") << QByteArray("abc") << "OM9Z";
-        QTest::newRow("one byte") << QByteArray("\xFF", 1) << "/m";
-        QTest::newRow("empty") << QByteArray() << "";
-    }
-    void avatar_text()
-    {
-        QFETCH(QByteArray, bytes);
-        QFETCH(QString, text);
-        QCOMPARE(encode_avatar(bytes), text);
-        QCOMPARE(decode_avatar(text), bytes);
-        QByteArray big;
-        for (int i = 0; i < 1000; ++i)
-            big += char(i * 31);
-        QCOMPARE(decode_avatar(encode_avatar(big)), big);
-        QCOMPARE(decode_avatar(QStringLiteral("OM9Z<junk")), QByteArray("abc"));
-        QCOMPARE(avatar_digest("abc"), QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
     }
 
     void player_names_data()
