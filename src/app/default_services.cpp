@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -38,7 +40,14 @@ QSoundEffect *QtSound::effect(const QString &path)
 {
     if (QSoundEffect *e = effects_.value(path))
         return e;
-    if (!QFileInfo(path).isFile())
+    // Without an output device every effect would complain on each play:
+    // the game is silent instead, and says so once.
+    if (!has_output_) {
+        has_output_ = !QMediaDevices::audioOutputs().isEmpty();
+        if (!*has_output_)
+            qInfo("dk-roulette: no audio output device; the game stays silent");
+    }
+    if (!*has_output_ || !QFileInfo(path).isFile())
         return nullptr;
     auto *e = new QSoundEffect;
     e->setSource(QUrl::fromLocalFile(path));

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QSoundEffect;
 
@@ -35,6 +36,7 @@ private:
 
     QHash<QString, QSoundEffect *> effects_;
     QSoundEffect *playing_ = nullptr;
+    std::optional<bool> has_output_;
     double volume_ = 15000.0 / 65535.0;
 };
 

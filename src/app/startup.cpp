@@ -9,6 +9,7 @@
 #include "core/session/session_texts.h"
 #include "ui/account/my_account.h"
 #include "ui/account/referral.h"
+#include "ui/net/info_window.h"
 #include "ui/session/login_dialog.h"
 #include "ui/session/main_window.h"
 #include "ui/session/welcome_screen.h"
@@ -26,8 +27,10 @@ Startup::Startup(Client &client)
 
 bool Startup::stopped() const
 {
+    // A fatal report waiting for its "Ok" holds the sequence where it is:
+    // the program ends when the player has read it.
     const ClientCore &core = client_.core();
-    return core.terminated() || core.session.quit_requested;
+    return core.terminated() || core.session.quit_requested || client_.windows().info->fatal();
 }
 
 void Startup::run()

@@ -1,6 +1,9 @@
 #include "client_harness.h"
 
+#include "ui/account/referral.h"
 #include "ui/net/info_window.h"
+#include "ui/session/login_dialog.h"
+#include "ui/session/welcome_screen.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,6 +41,12 @@ private Q_SLOTS:
         QCOMPARE(lines[0], QStringLiteral("Connection failed, error #10061"));
         QCOMPARE(lines[1], QStringLiteral("Your Internet Connection or Our Server may be down."));
         QVERIFY(lines[3].contains(h.core().settings.server_status_url));
+        // The start-up goes no further while the report waits for its "Ok".
+        QTRY_VERIFY(!h.windows().welcome->isVisible());
+        QTest::qWait(200);
+        QVERIFY(!h.windows().referral->isVisible());
+        QVERIFY(!h.windows().login->isVisible());
+        QCOMPARE(lines, info->memo_box->toPlainText().split(u'\n'));
         QVERIFY(!h.core().terminated());
         QTest::mouseClick(info->btn_ok, Qt::LeftButton);
         QVERIFY(h.core().terminated());
