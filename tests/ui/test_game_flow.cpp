@@ -88,8 +88,13 @@ private Q_SLOTS:
         QVERIFY(t.isVisible());
         QCOMPARE(t.windowTitle(), QStringLiteral("Dasher-Keepers Roulette | Keepers Mode: 2000 | Dasher Mode: 5000 | Rounds: 2"));
         QCOMPARE(page_of(t.ntbk_roulette), QStringLiteral("before_game"));
-        QCOMPARE(t.lbl_before_game_seconds->text(), QStringLiteral("120"));
-        QCOMPARE(t.before_game_progress_bar->maximum(), 120);
+        // The count-down runs to the game's start, 120 s after the server's
+        // time of the load; the test's fast clocks (the server clock and the
+        // count-down itself) may already have taken a few steps off it.
+        const int total = t.before_game_progress_bar->maximum();
+        QVERIFY2(total > 110 && total <= 120, qPrintable(QString::number(total)));
+        QVERIFY(t.lbl_before_game_seconds->text().toInt() > 105);
+        QVERIFY(t.lbl_before_game_seconds->text().toInt() <= total);
         QCOMPARE(t.lbl_round_info_top->text(), QStringLiteral("Dasher-Keepers Roulette"));
         QCOMPARE(t.lbl_round_info_bottom->text(), QStringLiteral("Keepers Mode: 2000 | Dasher Mode: 5000 | Rounds: 2"));
         QVERIFY(!t.pnl_roulette_table->isEnabled());

@@ -16,31 +16,6 @@
 
 namespace dk {
 
-namespace {
-
-constexpr int kLimitCount = 2 * kBetKindCount;
-
-// Reads an integer field into a target; false (and nothing written) when the
-// field is missing or not a number.
-bool take(const LineFields &f, qsizetype i, int &target)
-{
-    const auto v = f.int32(i);
-    if (!v)
-        return false;
-    target = *v;
-    return true;
-}
-
-bool take(const LineFields &f, qsizetype i, QString &target)
-{
-    const auto v = f.text(i);
-    if (!v)
-        return false;
-    target = *v;
-    return true;
-}
-
-} // namespace
 
 void GameHandlers::on_load_game(const QString &line)
 {
@@ -51,17 +26,15 @@ void GameHandlers::on_load_game(const QString &line)
     for (int p = 0; p < kRoomCount; ++p) {
         RoomRecord &r = g.room(kWireRoomOrder[std::size_t(p)]);
         for (int k = 0; k < 6; ++k) {
-            if (!take(f, 1 + 6 * p + k, r.prize_split[std::size_t(k)]))
+            if (!f.take(1 + 6 * p + k, r.prize_split[std::size_t(k)]))
                 return;
         }
     }
-    for (int i = 0; i < kLimitCount; ++i) {
-        if (!take(f, 31 + i, g.bet_limits.values[std::size_t(i)]))
-            return;
-    }
-    if (!take(f, 59, g.start_balance) || !take(f, 60, g.end_balance) || !take(f, 61, g.rounds_per_game) ||
-        !take(f, 62, g.last_game_offset_seconds) || !take(f, 63, g.bet_seconds) || !take(f, 64, g.result_seconds) ||
-        !take(f, 65, g.pause_seconds))
+    if (!f.take_limits(31, g.bet_limits))
+        return;
+    if (!f.take(59, g.start_balance) || !f.take(60, g.end_balance) || !f.take(61, g.rounds_per_game) ||
+        !f.take(62, g.last_game_offset_seconds) || !f.take(63, g.bet_seconds) || !f.take(64, g.result_seconds) ||
+        !f.take(65, g.pause_seconds))
         return;
     for (int i = 0; i < 3; ++i) {
         const auto v = f.flag(66 + i);
@@ -70,43 +43,43 @@ void GameHandlers::on_load_game(const QString &line)
         g.load_flags[std::size_t(i)] = *v;
     }
     for (int p = 0; p < kRoomCount; ++p) {
-        if (!take(f, 69 + p, g.room(kWireRoomOrder[std::size_t(p)]).room_players))
+        if (!f.take(69 + p, g.room(kWireRoomOrder[std::size_t(p)]).room_players))
             return;
     }
     for (int p = 0; p < kRoomCount; ++p) {
-        if (!take(f, 74 + p, g.room(kWireRoomOrder[std::size_t(p)]).room_tickets))
+        if (!f.take(74 + p, g.room(kWireRoomOrder[std::size_t(p)]).room_tickets))
             return;
     }
-    if (!take(f, 79, g.users_online) || !take(f, 80, g.last_game_time) || !take(f, 81, g.game_start_time) ||
-        !take(f, 82, g.play_time_text) || !take(f, 83, g.server_time_text))
+    if (!f.take(79, g.users_online) || !f.take(80, g.last_game_time) || !f.take(81, g.game_start_time) ||
+        !f.take(82, g.play_time_text) || !f.take(83, g.server_time_text))
         return;
     for (int p = 0; p < kRoomCount; ++p) {
-        if (!take(f, 84 + p, g.room(kWireRoomOrder[std::size_t(p)]).room_state))
+        if (!f.take(84 + p, g.room(kWireRoomOrder[std::size_t(p)]).room_state))
             return;
     }
     for (int p = 0; p < kRoomCount; ++p) {
-        if (!take(f, 89 + p, g.room(kWireRoomOrder[std::size_t(p)]).room_game_mode))
+        if (!f.take(89 + p, g.room(kWireRoomOrder[std::size_t(p)]).room_game_mode))
             return;
     }
-    if (!take(f, 94, g.notification_text) || !take(f, 95, g.forced_logout_seconds) || !take(f, 96, g.help_url) ||
-        !take(f, 97, g.server_status_url))
+    if (!f.take(94, g.notification_text) || !f.take(95, g.forced_logout_seconds) || !f.take(96, g.help_url) ||
+        !f.take(97, g.server_status_url))
         return;
     for (int i = 0; i < 4; ++i) {
-        if (!take(f, 98 + i, g.top_up_card_urls[std::size_t(i)]))
+        if (!f.take(98 + i, g.top_up_card_urls[std::size_t(i)]))
             return;
     }
     QString currencies;
-    if (!take(f, 102, g.minimum_withdrawal) || !take(f, 103, currencies))
+    if (!f.take(102, g.minimum_withdrawal) || !f.take(103, currencies))
         return;
     g.currency_types = currencies.split(u'|');
-    if (!take(f, 104, g.srs_refresh_seconds))
+    if (!f.take(104, g.srs_refresh_seconds))
         return;
     const auto floor = f.decimal(105);
     if (!floor)
         return;
     g.bets_stamp_floor = *floor;
-    if (!take(f, 106, g.game_id) || !take(f, 107, g.current_round) || !take(f, 108, g.round_phase) ||
-        !take(f, 109, g.round_seconds_left))
+    if (!f.take(106, g.game_id) || !f.take(107, g.current_round) || !f.take(108, g.round_phase) ||
+        !f.take(109, g.round_seconds_left))
         return;
 
     // 2. The gate opens; nothing of an earlier game is still joined.

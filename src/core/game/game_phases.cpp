@@ -21,29 +21,6 @@
 
 namespace dk {
 
-namespace {
-
-constexpr int kLimitCount = 2 * kBetKindCount;
-
-bool take(const LineFields &f, qsizetype i, int &target)
-{
-    const auto v = f.int32(i);
-    if (!v)
-        return false;
-    target = *v;
-    return true;
-}
-
-bool take(const LineFields &f, qsizetype i, QString &target)
-{
-    const auto v = f.text(i);
-    if (!v)
-        return false;
-    target = *v;
-    return true;
-}
-
-} // namespace
 
 void GameHandlers::on_before_game(const QString &line)
 {
@@ -52,27 +29,25 @@ void GameHandlers::on_before_game(const QString &line)
 
     // 1. The new game's data.
     for (int p = 0; p < kRoomCount; ++p) {
-        if (!take(f, 1 + p, g.room(kWireRoomOrder[std::size_t(p)]).room_state))
+        if (!f.take(1 + p, g.room(kWireRoomOrder[std::size_t(p)]).room_state))
             return;
     }
-    if (!take(f, 6, g.game_id) || !take(f, 7, g.last_game_time) || !take(f, 8, g.game_start_time))
+    if (!f.take(6, g.game_id) || !f.take(7, g.last_game_time) || !f.take(8, g.game_start_time))
         return;
     const auto start_moment = to_time_of_day(g.game_start_time);
     if (!start_moment)
         return;
     g.game_start_moment = *start_moment;
-    if (!take(f, 9, g.start_balance) || !take(f, 10, g.end_balance) || !take(f, 11, g.rounds_per_game) ||
-        !take(f, 12, g.last_game_offset_seconds) || !take(f, 13, g.bet_seconds) || !take(f, 14, g.result_seconds) ||
-        !take(f, 15, g.pause_seconds) || !take(f, 16, g.server_time_text))
+    if (!f.take(9, g.start_balance) || !f.take(10, g.end_balance) || !f.take(11, g.rounds_per_game) ||
+        !f.take(12, g.last_game_offset_seconds) || !f.take(13, g.bet_seconds) || !f.take(14, g.result_seconds) ||
+        !f.take(15, g.pause_seconds) || !f.take(16, g.server_time_text))
         return;
     const auto server = to_time_of_day(g.server_time_text);
     if (!server)
         return;
     g.server_moment = *server;
-    for (int i = 0; i < kLimitCount; ++i) {
-        if (!take(f, 17 + i, g.bet_limits.values[std::size_t(i)]))
-            return;
-    }
+    if (!f.take_limits(17, g.bet_limits))
+        return;
     const auto floor = f.decimal(45);
     if (!floor)
         return;
@@ -155,7 +130,7 @@ void GameHandlers::on_start_game(const QString &line)
 
     // 1. The five states.
     for (int p = 0; p < kRoomCount; ++p) {
-        if (!take(f, 1 + p, g.room(kWireRoomOrder[std::size_t(p)]).room_state))
+        if (!f.take(1 + p, g.room(kWireRoomOrder[std::size_t(p)]).room_state))
             return;
     }
     core_.bets.bets_state = 0;

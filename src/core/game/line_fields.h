@@ -35,11 +35,37 @@ public:
     std::optional<bool> flag(qsizetype i) const { return has(i) ? to_flag(fields_[i]) : std::nullopt; }
     std::optional<int> time_of_day(qsizetype i) const { return has(i) ? to_time_of_day(fields_[i]) : std::nullopt; }
 
-    // The text of a field that must be there, "" when it is not (for record
-    // fields after the count was checked).
-    const QString &operator[](qsizetype i) const { return fields_[i]; }
+    // Reads a field into a target; false (and nothing written) when the field
+    // is missing or does not convert, so a handler can stop right there.
+    bool take(qsizetype i, int &target) const { return assign(int32(i), target); }
+    bool take(qsizetype i, QString &target) const { return assign(text(i), target); }
+    // The 28 table limits, from field first on.
+    bool take_limits(qsizetype first, BetLimits &limits) const
+    {
+        for (std::size_t k = 0; k < limits.values.size(); ++k) {
+            if (!take(first + qsizetype(k), limits.values[k]))
+                return false;
+        }
+        return true;
+    }
+
+    // The text of a field, "" when the line is shorter.
+    const QString &operator[](qsizetype i) const
+    {
+        static const QString missing;
+        return has(i) ? fields_[i] : missing;
+    }
 
 private:
+    template <typename T>
+    static bool assign(const std::optional<T> &value, T &target)
+    {
+        if (!value)
+            return false;
+        target = *value;
+        return true;
+    }
+
     QStringList fields_;
 };
 
