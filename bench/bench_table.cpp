@@ -8,12 +8,15 @@
 #include "core/session/client_core.h"
 #include "core/session/machine_ids.h"
 #include "core/session/sound_output.h"
+#include "ui/game/rooms_view.h"
 #include "ui/rng/rng_tester.h"
+#include "ui/session/main_window.h"
 #include "ui/widgets/desktop.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -63,12 +66,23 @@ QString broadcast_line(int records)
     return QStringLiteral("qz_broadcast_players_bets&%1&").arg(records) + payload;
 }
 
+// Applied to the lobby as a player sees it: the main window shown with the
+// 5 Tokens Room's tab in front, the paid rooms running (so every broadcast
+// also re-ranks their leaders).
 void BM_PlayersBetsBroadcast1000(benchmark::State &state)
 {
     BenchClient b;
     dk::ClientCore &core = b.client->core();
     for (int i = 1; i <= 1000; ++i)
         core.game.room(1 + i % 4).players->append(QStringLiteral("player%1").arg(i), 1'000'000'000);
+    for (int r = dk::R5; r < dk::kRoomCount; ++r)
+        core.game.room(r).room_state = QStringLiteral("1");
+    dk::Tf_main *main = b.client->windows().main;
+    main->setEnabled(true);
+    main->resize(1200, 800);
+    main->show();
+    main->rooms->pgc_rooms->setCurrentIndex(dk::R5);
+    QCoreApplication::processEvents();
     const QString line = broadcast_line(1000);
     for (auto _ : state) {
         core.dispatcher.dispatch_line(line);
