@@ -6,17 +6,18 @@
 #include "ui/widgets/desktop.h"
 
 #include <QApplication>
+#include <QStringList>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("dk-roulette"));
-    QApplication::setApplicationDisplayName(dk::session_text::application_title.toString());
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    const dk::CommandLine cl = dk::parse_command_line(QApplication::arguments());
+    // The options are read before the windowing system is asked for, so
+    // --help and a mistyped option answer even without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const dk::CommandLine cl = dk::parse_command_line(arguments);
     if (cl.help) {
         std::fputs(qPrintable(dk::command_line_help()), stdout);
         return 0;
@@ -25,6 +26,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "dk-roulette: %s\n\n%s", qPrintable(cl.error), qPrintable(dk::command_line_help()));
         return 2;
     }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("dk-roulette"));
+    QApplication::setApplicationDisplayName(dk::session_text::application_title.toString());
+    QApplication::setQuitOnLastWindowClosed(false);
 
     dk::SingleInstance instance(QStringLiteral("dk-roulette-SemaphoreName"));
     if (cl.single_instance && !instance.acquire()) {
