@@ -37,19 +37,31 @@ CommandLine parse_command_line(const QStringList &arguments)
         } else if (a == u"--multiple-instances") {
             cl.single_instance = false;
         } else if (auto v = value(QStringLiteral("--server"))) {
+            // HOST, HOST:PORT, or [IPV6]:PORT; a bare IPv6 address has no port.
             QString host = *v;
-            const qsizetype colon = host.lastIndexOf(u':');
-            if (colon > 0 && !host.endsWith(u']')) {
-                const auto port = to_int32(QStringView(host).mid(colon + 1));
+            QString port_text;
+            if (host.startsWith(u'[')) {
+                const qsizetype close = host.indexOf(u']');
+                if (close < 0) {
+                    cl.error = QStringLiteral("invalid address in --server: ") + *v;
+                    return cl;
+                }
+                if (host.mid(close + 1).startsWith(u':'))
+                    port_text = host.mid(close + 2);
+                host = host.mid(1, close - 1);
+            } else if (host.count(u':') == 1) {
+                const qsizetype colon = host.indexOf(u':');
+                port_text = host.mid(colon + 1);
+                host = host.left(colon);
+            }
+            if (!port_text.isEmpty() || v->endsWith(u':')) {
+                const auto port = to_int32(port_text);
                 if (!port || *port < 1 || *port > 65535) {
                     cl.error = QStringLiteral("invalid port in --server: ") + *v;
                     return cl;
                 }
                 cl.settings.server_port = quint16(*port);
-                host = host.left(colon);
             }
-            if (host.startsWith(u'[') && host.endsWith(u']'))
-                host = host.mid(1, host.size() - 2);
             if (host.isEmpty()) {
                 cl.error = QStringLiteral("missing host in --server");
                 return cl;
