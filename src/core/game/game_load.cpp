@@ -198,10 +198,10 @@ void GameHandlers::on_load_game(const QString &line)
 void GameHandlers::on_game_players(const QString &line)
 {
     const LineFields f(line);
-    const auto count = f.int32(1);
-    if (!count)
+    const auto list = f.records();
+    if (!list)
         return;
-    const QStringList records = read_records(*count, f.text(2).value_or(QString()));
+    const QStringList &records = *list;
     DashboardCounters &d = g_.dashboard;
     const QString my_name = me();
     {

@@ -128,10 +128,10 @@ void GameHandlers::on_join_response(const QString &line)
 void GameHandlers::on_join_events(const QString &line)
 {
     const LineFields f(line);
-    const auto count = f.int32(1);
-    if (!count)
+    const auto list = f.records();
+    if (!list)
         return;
-    const QStringList records = read_records(*count, f.text(2).value_or(QString()));
+    const QStringList &records = *list;
     DashboardCounters &d = g_.dashboard;
     const QString my_name = me();
     {
@@ -197,10 +197,10 @@ void GameHandlers::on_exit_response(const QString &line)
 void GameHandlers::on_exit_events(const QString &line)
 {
     const LineFields f(line);
-    const auto count = f.int32(1);
-    if (!count)
+    const auto list = f.records();
+    if (!list)
         return;
-    const QStringList records = read_records(*count, f.text(2).value_or(QString()));
+    const QStringList &records = *list;
     DashboardCounters &d = g_.dashboard;
     const QString my_name = me();
     QList<int> last_join_gone;

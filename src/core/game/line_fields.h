@@ -49,6 +49,16 @@ public:
         return true;
     }
 
+    // A numbered record list: its count in field 1, its payload in field 2.
+    // nullopt when the count is not a number.
+    std::optional<QStringList> records() const
+    {
+        const auto count = int32(1);
+        if (!count)
+            return std::nullopt;
+        return read_records(*count, has(2) ? QStringView(fields_[2]) : QStringView());
+    }
+
     // The text of a field, "" when the line is shorter.
     const QString &operator[](qsizetype i) const
     {

@@ -118,10 +118,10 @@ void GameHandlers::on_before_round_winners(const QString &line)
 void GameHandlers::on_round_winners(const QString &line)
 {
     const LineFields f(line);
-    const auto count = f.int32(1);
-    if (!count)
+    const auto list = f.records();
+    if (!list)
         return;
-    const QStringList records = read_records(*count, f.text(2).value_or(QString()));
+    const QStringList &records = *list;
     const QString my_name = me();
     TableModel &t = g_.table;
     {
