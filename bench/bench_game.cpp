@@ -14,6 +14,8 @@
 #include "ui/session/main_window.h"
 #include "ui/widgets/desktop.h"
 
+#include "silent_desktop.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,24 +29,13 @@ using namespace dk;
 
 namespace {
 
-// Answers nothing and shows nothing: no dialog may stop a benchmark.
-class SilentDesktop : public Desktop {
-public:
-    bool confirm(QWidget *, const QString &) override { return true; }
-    void inform(QWidget *, const QString &) override {}
-    void warn(QWidget *, const QString &) override {}
-    void open_url(const QString &) override {}
-    void open_folder(const QString &) override {}
-    QString open_file_name(QWidget *, const QString &, const QString &) override { return {}; }
-    QString save_file_name(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-};
 
 // One whole client, logged in as "anna", its lobby shown offscreen.
 struct BenchClient {
     QTemporaryDir home;
     RecordingSound sound;
     FixedMachineIds ids{QStringLiteral("B"), QStringLiteral("D")};
-    SilentDesktop desktop;
+    bench::SilentDesktop desktop;
     std::unique_ptr<Client> client;
 
     BenchClient()

@@ -13,6 +13,8 @@
 #include "ui/session/main_window.h"
 #include "ui/widgets/desktop.h"
 
+#include "silent_desktop.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,23 +23,12 @@
 
 namespace {
 
-// Answers every question without showing anything.
-class SilentDesktop : public dk::Desktop {
-public:
-    bool confirm(QWidget *, const QString &) override { return true; }
-    void inform(QWidget *, const QString &) override {}
-    void warn(QWidget *, const QString &) override {}
-    void open_url(const QString &) override {}
-    void open_folder(const QString &) override {}
-    QString open_file_name(QWidget *, const QString &, const QString &) override { return {}; }
-    QString save_file_name(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-};
 
 struct BenchClient {
     QTemporaryDir home;
     dk::RecordingSound sound;
     dk::FixedMachineIds ids{QStringLiteral("BIOS"), QStringLiteral("DISK")};
-    SilentDesktop desktop;
+    dk::bench::SilentDesktop desktop;
     std::unique_ptr<dk::Client> client;
 
     BenchClient()
