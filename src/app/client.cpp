@@ -64,6 +64,14 @@ Client::Client(ClientSettings settings, ClientServices services, QObject *parent
     create_windows();
     // Overlays made by any window's constructor take the mask too.
     windows_.options->apply_mask();
+    // Every picture place shows its default picture until the game data
+    // and the login fill it, never an empty frame.
+    for (int room = 0; room < kRoomCount; ++room) {
+        Q_EMIT core_->game.leaders_changed(room);
+        Q_EMIT core_->game.last_join_changed(room);
+    }
+    Q_EMIT core_->session.own_avatar_changed();
+    Q_EMIT core_->session.lover_changed();
 
     connect(core_.get(), &ClientCore::report_requested, this,
             [this](const QStringList &lines, bool fatal, bool modal) { windows_.info->report(lines, fatal, modal); });
