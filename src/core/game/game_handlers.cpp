@@ -97,10 +97,14 @@ void GameHandlers::show_join_buttons(bool only_open_rooms)
         r.join_visible = !only_open_rooms || r.is_active();
 }
 
-void GameHandlers::set_deposits(double value, const QString &text)
+void GameHandlers::take_deposits(const LineFields &f, qsizetype field)
 {
-    core_.session.deposits_balance = value;
-    core_.session.deposits_text = text;
+    const auto value = f.decimal(field);
+    if (!value)
+        return;
+    // The cashier shows the server's text as it came.
+    core_.session.deposits_balance = *value;
+    core_.session.deposits_text = f[field];
     Q_EMIT core_.session.balances_changed();
 }
 

@@ -9,6 +9,7 @@ class QTimer;
 namespace dk {
 
 class ClientCore;
+class LineFields;
 class GameState;
 class TableClock;
 
@@ -83,7 +84,8 @@ private:
     void start_auto_close(int seconds, int countdown_ms);
     void set_round_searches(bool enabled);
     void show_join_buttons(bool only_open_rooms);
-    void set_deposits(double value, const QString &text);
+    // The new deposits balance of a join or exit response.
+    void take_deposits(const LineFields &f, qsizetype field);
     QString me() const;
 
     ClientCore &core_;

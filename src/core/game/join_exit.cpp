@@ -119,10 +119,7 @@ void GameHandlers::on_join_response(const QString &line)
     Q_EMIT g.my_account_available(false);
 
     // 10. The ticket was paid from the deposits.
-    const auto deposits = f.decimal(3);
-    if (!deposits)
-        return;
-    set_deposits(*deposits, f[3]);
+    take_deposits(f, 3);
 }
 
 void GameHandlers::on_join_events(const QString &line)
@@ -188,10 +185,7 @@ void GameHandlers::on_exit_response(const QString &line)
     Q_EMIT g_.rooms_changed();
     Q_EMIT g_.joined_room_changed();
     Q_EMIT g_.my_account_available(true);
-    const auto deposits = f.decimal(2);
-    if (!deposits)
-        return;
-    set_deposits(*deposits, f[2]);
+    take_deposits(f, 2);
 }
 
 void GameHandlers::on_exit_events(const QString &line)
