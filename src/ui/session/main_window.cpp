@@ -41,31 +41,31 @@ Tf_main::Tf_main(UiContext &ctx, QWidget *parent)
     tb_menu->setObjectName(QStringLiteral("tb_menu"));
     tb_menu->setMovable(false);
     tb_menu->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto separator = [this](int n) {
-        QAction *s = tb_menu->addSeparator();
-        s->setObjectName(QStringLiteral("separator_%1").arg(n));
-        separators[std::size_t(n - 1)] = s;
+    // The tool bar, in order; separator_n stands before the (n+1)-th button.
+    const struct {
+        QToolButton **button;
+        const char *name;
+        const char *caption;
+    } tools[] = {
+        {&tbtn_rng_tester, "tbtn_rng_tester", "RNG Tester"},
+        {&tbtn_games, "tbtn_games", "Games"},
+        {&tbtn_cashier, "tbtn_cashier", "Cashier"},
+        {&tbtn_my_account, "tbtn_my_account", "My Account"},
+        {&tbtn_my_dashboard, "tbtn_my_dashboard", "My Dashboard"},
+        {&tbtn_options, "tbtn_options", "Options"},
+        {&tbtn_help, "tbtn_help", "Help"},
+        {&tbtn_exit, "tbtn_exit", "Exit"},
+        {&tbtn_admin, "tbtn_admin", "Admin"},
+        {&tbtn_activate_roulette_table, "tbtn_activate_roulette_table", "Activate Roulette Table"},
     };
-    tbtn_rng_tester = add_tool(QStringLiteral("tbtn_rng_tester"), QStringLiteral("RNG Tester"));
-    separator(1);
-    tbtn_games = add_tool(QStringLiteral("tbtn_games"), QStringLiteral("Games"));
-    separator(2);
-    tbtn_cashier = add_tool(QStringLiteral("tbtn_cashier"), QStringLiteral("Cashier"));
-    separator(3);
-    tbtn_my_account = add_tool(QStringLiteral("tbtn_my_account"), QStringLiteral("My Account"));
-    separator(4);
-    tbtn_my_dashboard = add_tool(QStringLiteral("tbtn_my_dashboard"), QStringLiteral("My Dashboard"));
-    separator(5);
-    tbtn_options = add_tool(QStringLiteral("tbtn_options"), QStringLiteral("Options"));
-    separator(6);
-    tbtn_help = add_tool(QStringLiteral("tbtn_help"), QStringLiteral("Help"));
-    separator(7);
-    tbtn_exit = add_tool(QStringLiteral("tbtn_exit"), QStringLiteral("Exit"));
-    separator(8);
-    tbtn_admin = add_tool(QStringLiteral("tbtn_admin"), QStringLiteral("Admin"));
-    separator(9);
-    tbtn_activate_roulette_table =
-        add_tool(QStringLiteral("tbtn_activate_roulette_table"), QStringLiteral("Activate Roulette Table"));
+    for (std::size_t i = 0; i < std::size(tools); ++i) {
+        if (i > 0) {
+            QAction *separator = tb_menu->addSeparator();
+            separator->setObjectName(QStringLiteral("separator_%1").arg(i));
+            separators[i - 1] = separator;
+        }
+        *tools[i].button = add_tool(QString::fromLatin1(tools[i].name), QString::fromLatin1(tools[i].caption));
+    }
     set_tool_visible(tbtn_admin, false);
     set_tool_visible(tbtn_activate_roulette_table, false);
 
