@@ -4,6 +4,7 @@
 #include "core/net/wire_values.h"
 #include "core/session/client_core.h"
 #include "ui/widgets/avatar_image.h"
+#include "ui/widgets/named_label.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -12,17 +13,6 @@
 #include <QVBoxLayout>
 
 namespace dk {
-
-namespace {
-
-QLabel *named_label(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-} // namespace
 
 Tf_my_dashboard::Tf_my_dashboard(UiContext &ctx, QWidget *parent)
     : QWidget(parent, Qt::Window)

@@ -5,6 +5,7 @@
 #include "core/session/client_core.h"
 #include "ui/game/room_info_panel.h"
 #include "ui/widgets/avatar_image.h"
+#include "ui/widgets/named_label.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -14,13 +15,6 @@
 namespace dk {
 
 namespace {
-
-QLabel *named(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
@@ -42,8 +36,8 @@ TableRoomPanel::TableRoomPanel(UiContext &ctx, QWidget *parent)
     info->setFixedWidth(230);
 
     // Under the room's name: the server clock and the game's start.
-    lbl_server_time_r = named(QStringLiteral("lbl_server_time_r"), QStringLiteral("00:00:00"), info);
-    lbl_start_game_r = named(QStringLiteral("lbl_start_game_r"), QString(), info);
+    lbl_server_time_r = named_label(QStringLiteral("lbl_server_time_r"), QStringLiteral("00:00:00"), info);
+    lbl_start_game_r = named_label(QStringLiteral("lbl_start_game_r"), QString(), info);
     auto *clock = new QGridLayout;
     clock->addWidget(new QLabel(QStringLiteral("Server:"), info), 0, 0);
     clock->addWidget(lbl_server_time_r, 0, 1);
@@ -69,8 +63,8 @@ TableRoomPanel::TableRoomPanel(UiContext &ctx, QWidget *parent)
         img->setFixedSize(56, 56);
     img_my_avatar_r->follow_own_avatar(ctx.core);
     img_my_lover_avatar_r->follow_own_lover(ctx.core);
-    lbl_my_balance_r = named(QStringLiteral("lbl_my_balance_r"), QString(), info);
-    lbl_my_lover_r = named(QStringLiteral("lbl_my_lover_r"), QStringLiteral("-"), info);
+    lbl_my_balance_r = named_label(QStringLiteral("lbl_my_balance_r"), QString(), info);
+    lbl_my_lover_r = named_label(QStringLiteral("lbl_my_lover_r"), QStringLiteral("-"), info);
     mine->addWidget(caption(QStringLiteral("Me"), info), 0, 0, 1, 2);
     mine->addWidget(img_my_avatar_r, 1, 0);
     mine->addWidget(img_my_lover_avatar_r, 1, 1);
@@ -95,8 +89,8 @@ PlaceView TableRoomPanel::make_neighbor(const QString &which, QWidget *parent)
     PlaceView v;
     v.player_avatar = new AvatarImage(QStringLiteral("img_%1_neighbor_player_avatar_r").arg(which), parent);
     v.lover_avatar = new AvatarImage(QStringLiteral("img_%1_neighbor_lover_avatar_r").arg(which), parent);
-    v.balance = named(QStringLiteral("lbl_%1_neighbor_balance_r").arg(which), QStringLiteral("-"), parent);
-    v.lover = named(QStringLiteral("lbl_%1_neighbor_lover_r").arg(which), QStringLiteral("-"), parent);
+    v.balance = named_label(QStringLiteral("lbl_%1_neighbor_balance_r").arg(which), QStringLiteral("-"), parent);
+    v.lover = named_label(QStringLiteral("lbl_%1_neighbor_lover_r").arg(which), QStringLiteral("-"), parent);
     auto *row = new QGridLayout;
     row->setHorizontalSpacing(3);
     v.player_avatar->setFixedSize(36, 36);

@@ -14,6 +14,7 @@
 #include "ui/table/board_panel.h"
 #include "ui/widgets/avatar_image.h"
 #include "ui/widgets/desktop.h"
+#include "ui/widgets/named_label.h"
 #include "ui/windows.h"
 
 #include <QCloseEvent>
@@ -30,16 +31,9 @@ namespace dk {
 
 namespace {
 
-QLabel *named(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
 QLabel *lamp(const QString &name, QWidget *parent)
 {
-    auto *l = named(name, QString(), parent);
+    auto *l = named_label(name, QString(), parent);
     l->setFixedSize(22, 22);
     l->setAutoFillBackground(true);
     return l;
@@ -80,8 +74,8 @@ Tf_roulette::Tf_roulette(UiContext &ctx, QWidget *parent)
     pnl_roulette_table = new BoardPanel(ctx, this);
     pnl_roulette_table->setEnabled(false);
 
-    lbl_round_info_top = named(QStringLiteral("lbl_round_info_top"), QString(), this);
-    lbl_round_info_bottom = named(QStringLiteral("lbl_round_info_bottom"), QString(), this);
+    lbl_round_info_top = named_label(QStringLiteral("lbl_round_info_top"), QString(), this);
+    lbl_round_info_bottom = named_label(QStringLiteral("lbl_round_info_bottom"), QString(), this);
     for (QLabel *l : {lbl_round_info_top, lbl_round_info_bottom}) {
         l->setAlignment(Qt::AlignCenter);
         QFont f = l->font();
@@ -99,12 +93,12 @@ Tf_roulette::Tf_roulette(UiContext &ctx, QWidget *parent)
     history = new NumberHistory(this);
     history->setFixedWidth(64);
 
-    lbl_balance = named(QStringLiteral("lbl_balance"), QStringLiteral("2000"), this);
+    lbl_balance = named_label(QStringLiteral("lbl_balance"), QStringLiteral("2000"), this);
     lbl_balance->setProperty("tag", 2000);
-    lbl_my_rank = named(QStringLiteral("lbl_my_rank"), QStringLiteral("0"), this);
+    lbl_my_rank = named_label(QStringLiteral("lbl_my_rank"), QStringLiteral("0"), this);
     lbl_my_rank->setProperty("tag", 0);
-    lbl_winning_status = named(QStringLiteral("lbl_winning_status"), QStringLiteral("Last Win"), this);
-    lbl_winnings = named(QStringLiteral("lbl_winnings"), QStringLiteral("0"), this);
+    lbl_winning_status = named_label(QStringLiteral("lbl_winning_status"), QStringLiteral("Last Win"), this);
+    lbl_winnings = named_label(QStringLiteral("lbl_winnings"), QStringLiteral("0"), this);
     lbl_winnings->setProperty("tag", 0);
     for (QLabel *l : {lbl_balance, lbl_my_rank, lbl_winning_status, lbl_winnings}) {
         QFont f = l->font();
@@ -220,9 +214,9 @@ void Tf_roulette::build_pages()
 
     page_before_game = new QWidget(ntbk_roulette);
     page_before_game->setObjectName(QStringLiteral("before_game"));
-    lbl_before_game_seconds = named(QStringLiteral("lbl_before_game_seconds"), QStringLiteral("0"), page_before_game);
+    lbl_before_game_seconds = named_label(QStringLiteral("lbl_before_game_seconds"), QStringLiteral("0"), page_before_game);
     lbl_before_game_info =
-        named(QStringLiteral("lbl_before_game_info"), QStringLiteral("Be ready the game will start shortly"), page_before_game);
+        named_label(QStringLiteral("lbl_before_game_info"), QStringLiteral("Be ready the game will start shortly"), page_before_game);
     before_game_progress_bar = new QProgressBar(page_before_game);
     before_game_progress_bar->setObjectName(QStringLiteral("before_game_progress_bar"));
     before_game_progress_bar->setTextVisible(false);
@@ -231,10 +225,10 @@ void Tf_roulette::build_pages()
 
     page_auto_close = new QWidget(ntbk_roulette);
     page_auto_close->setObjectName(QStringLiteral("auto_close"));
-    lbl_auto_close_roulette_table_info = named(QStringLiteral("lbl_auto_close_roulette_table_info"),
+    lbl_auto_close_roulette_table_info = named_label(QStringLiteral("lbl_auto_close_roulette_table_info"),
                                                QStringLiteral("Auto Close Roulette Table Started"), page_auto_close);
     lbl_auto_close_roulette_table_seconds =
-        named(QStringLiteral("lbl_auto_close_roulette_table_seconds"), QStringLiteral("0"), page_auto_close);
+        named_label(QStringLiteral("lbl_auto_close_roulette_table_seconds"), QStringLiteral("0"), page_auto_close);
     auto_close_roulette_table_progress_bar = new QProgressBar(page_auto_close);
     auto_close_roulette_table_progress_bar->setObjectName(QStringLiteral("auto_close_roulette_table_progress_bar"));
     auto_close_roulette_table_progress_bar->setTextVisible(false);
