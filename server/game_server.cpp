@@ -18,6 +18,7 @@
 #include "server/store/password_hasher.h"
 #include "server/store/records.h"
 #include "server/store/schema.h"
+#include "server/web/operator_site.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -117,7 +118,21 @@ bool GameServer::start(QString *error)
                          .arg(listener_->errorString());
         return false;
     }
+    if (options_.web_port && !start_site(error))
+        return false;
     game_->begin();
+    return true;
+}
+
+bool GameServer::start_site(QString *error)
+{
+    site_ = std::make_unique<OperatorSite>(*this);
+    if (!site_->listen(options_.web_host, *options_.web_port, error))
+        return false;
+    // The game data hands clients the site's own addresses.
+    options_.help_url = site_->url(u"/help");
+    options_.status_url = site_->url(u"/server-status");
+    options_.top_up_urls = site_->card_urls();
     return true;
 }
 
@@ -293,10 +308,9 @@ QString GameServer::run_command(const QString &line)
                               : QStringLiteral("notification set for every later game load");
     }
     if (command == u"card") {
-        bool ok = false;
-        const int tokens = rest.toInt(&ok);
-        QString id;
-        if (!ok || tokens < 1 || tokens > 100000 || bank_->create_card(qint64(tokens) * 100, &id) == 0)
+        const int tokens = rest.toInt();
+        const QString id = issue_card(tokens);
+        if (id.isEmpty())
             return QStringLiteral("usage: card TOKENS (1 to 100000)");
         return QStringLiteral("top-up card of %1 tokens: Payment ID %2").arg(tokens).arg(id);
     }
@@ -314,6 +328,14 @@ QString GameServer::run_command(const QString &line)
         return QStringLiteral("commands: exit | logout | notify TEXT | notify | card TOKENS | status | quit");
     }
     return QStringLiteral("unknown command %1; try help").arg(command);
+}
+
+QString GameServer::issue_card(int tokens)
+{
+    QString id;
+    if (tokens < 1 || tokens > 100000 || bank_->create_card(qint64(tokens) * 100, &id) == 0)
+        return {};
+    return id;
 }
 
 bool GameServer::advance()

@@ -16,6 +16,7 @@ class Bank;
 class ClientSession;
 class Database;
 class GameCycle;
+class OperatorSite;
 class PasswordHasher;
 class Records;
 class RequestStats;
@@ -48,6 +49,10 @@ public:
     void force_exit();
     void force_logout();
     void set_notification(const QString &text);
+    // Issues a top-up card worth tokens (1 to 100000): its Payment ID, or an
+    // empty text when none could be issued. The console and the shop both
+    // issue cards through it.
+    QString issue_card(int tokens);
     // One console line: "exit", "logout", "notify TEXT", "card TOKENS",
     // "status", "help". Returns what to print.
     QString run_command(const QString &line);
@@ -62,6 +67,8 @@ public:
     SessionHub &hub();
     Database &database();
     int connections() const;
+    // The operator's web site, when it runs.
+    OperatorSite *site() { return site_.get(); }
 
 Q_SIGNALS:
     void request_handled(const QString &command);
@@ -72,6 +79,7 @@ private:
     void on_bad_line(ClientSession *session, const QString &reason);
     void on_closed(ClientSession *session);
     bool seed_accounts(QString *error);
+    bool start_site(QString *error);
     void close_logged_in_sessions();
 
     ServerOptions options_;
@@ -84,6 +92,7 @@ private:
     std::unique_ptr<RequestStats> stats_;
     std::unique_ptr<ServerContext> ctx_;
     std::unique_ptr<GameCycle> game_;
+    std::unique_ptr<OperatorSite> site_;
     QTcpServer *listener_ = nullptr;
     quint64 next_session_id_ = 1;
     bool stopping_ = false;

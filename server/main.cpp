@@ -2,6 +2,7 @@
 
 #include "server/game_server.h"
 #include "server/operator_console.h"
+#include "server/web/operator_site.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -69,6 +70,8 @@ int main(int argc, char **argv)
               .arg(options->host.toString())
               .arg(server.port())
               .arg(options->db_path));
+    if (const dk::srv::OperatorSite *site = server.site())
+        print(QStringLiteral("dk-server: web site on %1").arg(site->url(u"/help")));
     print(QStringLiteral("dk-server: referral code for new players: %1").arg(server.house_code()));
     if (!server.admin_serial().isEmpty()) {
         print(QStringLiteral("dk-server: administrator %1: serial number %2, password %3")

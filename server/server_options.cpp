@@ -1,6 +1,7 @@
 #include "server/server_options.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -32,6 +33,23 @@ std::optional<QList<int>> int_list(const QString &text, int count)
         out.append(v);
     }
     return out;
+}
+
+// HOST:PORT; "localhost" is the loopback address.
+bool parse_host_port(const QString &text, QHostAddress *host, quint16 *port)
+{
+    const qsizetype colon = text.lastIndexOf(u':');
+    bool ok = false;
+    const int number = colon > 0 ? text.mid(colon + 1).toInt(&ok) : -1;
+    QString name = colon > 0 ? text.left(colon) : QString();
+    if (name.startsWith(u'[') && name.endsWith(u']'))
+        name = name.mid(1, name.size() - 2);
+    const QHostAddress address = name == u"localhost" ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(name);
+    if (!ok || number < 0 || number > 65535 || address.isNull())
+        return false;
+    *host = address;
+    *port = quint16(number);
+    return true;
 }
 
 } // namespace
@@ -101,6 +119,10 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
     opt("login-wait-seconds", "Wait given to a login when the server is full (default 10).", "s");
     opt("hash-cost", "Password hashing cost: minimal, interactive (default) or moderate.", "cost");
     opt("forced-logout-seconds", "Countdown clients show before a forced logout (default 30).", "s");
+    opt("web", "Serve the operator's web site (help, status, card shop, upgrade) on this address.", "host:port");
+    opt("offer-program", "Client program the site offers for upgrades (default: dk-roulette beside dk-server).",
+        "path");
+    opt("offer-version", "Version number of the offered program (default 248, shown as 2.48).", "n");
     opt("console", "Read operator commands from standard input.");
 
     if (!p.parse(arguments)) {
@@ -119,21 +141,23 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
 
     ServerOptions o;
     o.db_path = p.isSet(QStringLiteral("db")) ? p.value(QStringLiteral("db")) : default_db_path();
-    if (p.isSet(QStringLiteral("listen"))) {
-        const QString v = p.value(QStringLiteral("listen"));
-        const qsizetype colon = v.lastIndexOf(u':');
-        bool ok = false;
-        const int port = colon > 0 ? v.mid(colon + 1).toInt(&ok) : -1;
-        QHostAddress host(colon > 0 ? v.left(colon) : QString());
-        if (v.left(colon) == u"localhost")
-            host = QHostAddress::LocalHost;
-        if (!ok || port < 0 || port > 65535 || host.isNull()) {
-            *error = QStringLiteral("--listen wants HOST:PORT, for example 127.0.0.1:1103");
+    if (p.isSet(QStringLiteral("listen")) && !parse_host_port(p.value(QStringLiteral("listen")), &o.host, &o.port)) {
+        *error = QStringLiteral("--listen wants HOST:PORT, for example 127.0.0.1:1103");
+        return std::nullopt;
+    }
+    if (p.isSet(QStringLiteral("web"))) {
+        quint16 port = 0;
+        if (!parse_host_port(p.value(QStringLiteral("web")), &o.web_host, &port)) {
+            *error = QStringLiteral("--web wants HOST:PORT, for example 127.0.0.1:1104");
             return std::nullopt;
         }
-        o.host = host;
-        o.port = quint16(port);
+        o.web_port = port;
     }
+    // The client built beside the server is the one offered, unless told.
+    o.offer_program = p.isSet(QStringLiteral("offer-program"))
+                          ? p.value(QStringLiteral("offer-program"))
+                          : QCoreApplication::instance() ? QCoreApplication::applicationDirPath() + QStringLiteral("/dk-roulette")
+                                                         : QString();
     struct IntOption {
         const char *name;
         int *target;
@@ -158,6 +182,7 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
         {"max-users", &o.max_users, 1, 10'000'000, 1},
         {"login-wait-seconds", &o.login_wait_seconds, 1, 3600, 1},
         {"forced-logout-seconds", &o.forced_logout_seconds, 1, 3600, 1},
+        {"offer-version", &o.offer_version, 1, 99999, 1},
     };
     for (const IntOption &io : ints) {
         const QString name = QString::fromLatin1(io.name);

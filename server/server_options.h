@@ -54,12 +54,11 @@ struct ServerOptions {
     // Operator settings the client receives with the game data.
     int forced_logout_seconds = 30;
     int forced_logout_grace_ms = 5000; // then the server closes whoever is left
-    QString help_url = QStringLiteral("https://dasher-keepers.example/help");
-    QString status_url = QStringLiteral("https://dasher-keepers.example/server-status");
-    QStringList top_up_urls = {QStringLiteral("https://dasher-keepers.example/cards/25"),
-                               QStringLiteral("https://dasher-keepers.example/cards/50"),
-                               QStringLiteral("https://dasher-keepers.example/cards/100"),
-                               QStringLiteral("https://dasher-keepers.example/cards/300")};
+    // The operator's pages; empty (sent as the empty marker) unless the web
+    // site runs, which fills them with its own addresses.
+    QString help_url;
+    QString status_url;
+    QStringList top_up_urls; // the 25, 50, 100 and 300 token cards
     int min_withdrawal = 10;
     QString currencies = QStringLiteral("BTC|ETH|LTC|USDT");
     int stats_refresh_seconds = 10;
@@ -68,6 +67,13 @@ struct ServerOptions {
     qsizetype max_line_bytes = 262'144;
     qint64 max_send_backlog = 16 * 1024 * 1024;
     int bets_flush_ms = 100; // other players' bets are broadcast in batches
+
+    // The operator's web site (--web); off without a port.
+    std::optional<quint16> web_port;
+    QHostAddress web_host = QHostAddress::LocalHost;
+    // The client program the site offers for upgrades, and its version number.
+    QString offer_program;
+    int offer_version = 248;
 
     bool console = false; // operator commands on stdin
     std::optional<FixedNumbers> fixed_numbers;
