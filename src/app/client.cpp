@@ -2,6 +2,7 @@
 
 #include "app/default_services.h"
 #include "app/startup.h"
+#include "app/upgrade_flow.h"
 #include "core/session/client_core.h"
 #include "core/session/local_files.h"
 #include "core/session/machine_ids.h"
@@ -82,10 +83,12 @@ Client::Client(ClientSettings settings, ClientServices services, QObject *parent
         Q_EMIT ended();
     });
     startup_ = std::make_unique<Startup>(*this);
+    upgrade_ = std::make_unique<UpgradeFlow>(*this);
 }
 
 Client::~Client()
 {
+    upgrade_.reset();
     startup_.reset();
     // Windows go before the core they refer to; the main window last, as it
     // was made first.
@@ -106,7 +109,7 @@ void Client::prepare_session()
     // The options window reads its file and may start the background sound
     // while the windows are made, so the files must be in place first.
     make_local_folders(s);
-    install_missing_files(QStringLiteral(":/assets"), s.application_folder);
+    install_missing_files(shipped_files_folder(program_folder), s.application_folder);
     s.machine_id_bios = clean_machine_id(core_->machine_ids.bios_serial());
     s.machine_id_disk = clean_machine_id(core_->machine_ids.disk_serial(s.application_folder));
     s.quit_requested = false;
@@ -155,6 +158,7 @@ void Client::create_windows()
 void Client::start()
 {
     startup_->run();
+    upgrade_->start();
 }
 
 } // namespace dk

@@ -18,6 +18,7 @@ class Desktop;
 class MachineIdSource;
 class SoundOutput;
 class Startup;
+class UpgradeFlow;
 
 // Services a client uses; a null one gets the real implementation.
 struct ClientServices {
@@ -43,6 +44,7 @@ public:
     Windows &windows() { return windows_; }
     UiContext &ui() { return *ui_; }
     Desktop &desktop() { return *desktop_; }
+    UpgradeFlow &upgrade() { return *upgrade_; }
     // Every window, in creation order.
     const std::vector<QWidget *> &all_windows() const { return all_windows_; }
 
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<UiContext> ui_;
     std::vector<QWidget *> all_windows_;
     std::unique_ptr<Startup> startup_;
+    std::unique_ptr<UpgradeFlow> upgrade_;
 };
 
 } // namespace dk

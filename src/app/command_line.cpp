@@ -3,6 +3,18 @@
 #include "core/net/wire_values.h"
 
 namespace dk {
+namespace {
+
+// The operator's web site answers beside the game server, on the port after
+// the game's: "http://HOST:1104" + path for a server on HOST:1103.
+QString site_address(const ClientSettings &settings, QStringView path)
+{
+    const QString host =
+        settings.server_host.contains(u':') ? u'[' + settings.server_host + u']' : settings.server_host;
+    return QStringLiteral("http://%1:%2%3").arg(host).arg(int(settings.server_port) + 1).arg(path);
+}
+
+} // namespace
 
 QString command_line_help()
 {
@@ -15,7 +27,9 @@ QString command_line_help()
         "                         (default: the program's folder when writable, else the\n"
         "                         user's data folder)\n"
         "  --status-url URL       the operator's server-status page shown in connection reports\n"
-        "                         (default https://orvanta.example/server-status)\n"
+        "                         (default http://HOST:PORT+1/server-status, beside the server)\n"
+        "  --update-url URL       the upgrade's version information file (default: the settings\n"
+        "                         file's UPGRADE/URL, else http://HOST:PORT+1/version.json)\n"
         "  --multiple-instances   allow a second running copy (for testing several players)\n"
         "  -h, --help             show this help\n");
 }
@@ -23,6 +37,7 @@ QString command_line_help()
 CommandLine parse_command_line(const QStringList &arguments)
 {
     CommandLine cl;
+    QString status_url;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString a = arguments[i];
         auto value = [&](const QString &name) -> std::optional<QString> {
@@ -70,12 +85,17 @@ CommandLine parse_command_line(const QStringList &arguments)
         } else if (auto v = value(QStringLiteral("--home"))) {
             cl.settings.home_dir = *v;
         } else if (auto v = value(QStringLiteral("--status-url"))) {
-            cl.settings.server_status_url = *v;
+            status_url = *v;
+        } else if (auto v = value(QStringLiteral("--update-url"))) {
+            cl.upgrade.url = *v;
         } else {
             cl.error = QStringLiteral("unknown option: ") + a;
             return cl;
         }
     }
+    // The operator's pages are beside the game server unless told otherwise.
+    cl.settings.server_status_url = status_url.isEmpty() ? site_address(cl.settings, u"/server-status") : status_url;
+    cl.upgrade.default_url = site_address(cl.settings, u"/version.json");
     return cl;
 }
 

@@ -1,6 +1,7 @@
 #include "app/client.h"
 #include "app/command_line.h"
 #include "app/single_instance.h"
+#include "app/upgrade_flow.h"
 #include "core/session/session_texts.h"
 #include "ui/session/main_window.h"
 #include "ui/widgets/desktop.h"
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
     }
 
     dk::Client client(cl.settings);
+    client.upgrade().settings = cl.upgrade;
     QObject::connect(&client, &dk::Client::ended, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     QObject::connect(&instance, &dk::SingleInstance::raise_requested, &client, [&client] {
         dk::Tf_main *main_window = client.windows().main;

@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "core/upgrade/version_info.h"
 
 #include <QTest>
 
@@ -41,6 +42,30 @@ private Q_SLOTS:
         QCOMPARE(int(cl.settings.server_port), port);
         QCOMPARE(cl.settings.home_dir, home);
         QCOMPARE(cl.single_instance, single);
+    }
+
+    void the_operators_pages_follow_the_server_address_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("update");
+        QTest::newRow("defaults") << QStringList{} << "http://127.0.0.1:1104/server-status"
+                                  << "http://127.0.0.1:1104/version.json";
+        QTest::newRow("server") << QStringList{"--server", "game.example:4000"}
+                                << "http://game.example:4001/server-status" << "http://game.example:4001/version.json";
+        QTest::newRow("ipv6") << QStringList{"--server", "[::1]:1200"} << "http://[::1]:1201/server-status"
+                              << "http://[::1]:1201/version.json";
+        QTest::newRow("given") << QStringList{"--status-url", "https://s.example/st", "--update-url=http://u.example/v.json"}
+                               << "https://s.example/st" << "http://u.example/v.json";
+    }
+    void the_operators_pages_follow_the_server_address()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, status);
+        QFETCH(QString, update);
+        const CommandLine cl = parse_command_line(QStringList{"dk-roulette"} + args);
+        QCOMPARE(cl.settings.server_status_url, status);
+        QCOMPARE(resolve_update_url(cl.upgrade, QString()), update);
     }
 
     void help()

@@ -182,6 +182,19 @@ private Q_SLOTS:
         QCOMPARE(install_missing_files(from.path(), to.path()), 0);
     }
 
+    void an_installed_program_takes_its_shipped_files_from_the_prefix()
+    {
+        QTemporaryDir prefix;
+        QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+        const QString bin = prefix.path() + QStringLiteral("/bin");
+        QCOMPARE(shipped_files_folder(bin), QStringLiteral(":/assets"));
+        QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("share/dk-roulette")));
+        QFile sound(prefix.path() + QStringLiteral("/share/dk-roulette/") + shipped_sound_files().first());
+        QVERIFY(sound.open(QIODevice::WriteOnly));
+        sound.close();
+        QCOMPARE(shipped_files_folder(bin), prefix.path() + QStringLiteral("/share/dk-roulette"));
+    }
+
     void the_serial_number_round_trip()
     {
         QTemporaryDir dir;

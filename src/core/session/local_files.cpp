@@ -18,6 +18,8 @@ QString with_slash(QString folder)
     return folder;
 }
 
+} // namespace
+
 bool writable_folder(const QString &folder)
 {
     if (folder.isEmpty())
@@ -33,8 +35,6 @@ bool writable_folder(const QString &folder)
     probe.remove();
     return true;
 }
-
-} // namespace
 
 const QStringList &shipped_sound_files()
 {
@@ -83,6 +83,16 @@ bool make_local_folders(const SessionState &session)
             ok = false;
     }
     return ok;
+}
+
+QString shipped_files_folder(const QString &program_folder)
+{
+    if (!program_folder.isEmpty()) {
+        const QString installed = QDir::cleanPath(program_folder + QStringLiteral("/../share/dk-roulette"));
+        if (QFileInfo(installed + u'/' + shipped_sound_files().first()).isFile())
+            return installed;
+    }
+    return QStringLiteral(":/assets");
 }
 
 int install_missing_files(const QString &source_folder, const QString &application_folder)

@@ -16,6 +16,10 @@ inline constexpr QStringView kProgramFileName = u"dk-roulette";
 const QStringList &shipped_sound_files();
 const QStringList &shipped_picture_files();
 
+// Whether a file can be made in folder (tried, since the permission bits can
+// lie on read-only mounts).
+bool writable_folder(const QString &folder);
+
 // The folder the client keeps its files in, ending in "/": the home folder
 // when one is given, else the program's folder when it can be written, else
 // the user's data folder (an installed program still works).
@@ -28,6 +32,10 @@ void set_local_files(SessionState &session, const QString &application_folder);
 // Creates the application, logs and avatars folders when missing. Returns
 // false when one cannot be made.
 bool make_local_folders(const SessionState &session);
+
+// Where the shipped files come from: the install prefix's share/dk-roulette
+// beside an installed program (PREFIX/bin), else the program's resources.
+QString shipped_files_folder(const QString &program_folder);
 
 // Copies every shipped file of source_folder that the application folder
 // lacks; files already there are kept (the player may have replaced them).
