@@ -253,9 +253,12 @@ private Q_SLOTS:
         h.client().upgrade().upgrader().set_timeout_ms(1500);
         h.write_settings_serial(QStringLiteral("SN-0001"));
         h.start();
-        // The welcome screen closes and the login opens while the check waits.
+        // The connection is made, the welcome screen closes and the login
+        // opens while the check waits.
+        QVERIFY(h.server.wait_for_client());
         QTRY_VERIFY(h.windows().login->isVisible());
         QVERIFY(h.client().upgrade().upgrader().busy());
+        QCOMPARE(h.core().socket.state(), WSocketQZ::State::Connected);
         auto *log = h.find<QPlainTextEdit>(QStringLiteral("system_log"));
         QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("Upgrade check:")), 5000);
         QTest::qWait(100);

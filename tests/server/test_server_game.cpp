@@ -53,7 +53,7 @@ private Q_SLOTS:
         QCOMPARE(f.mid(89, 5), (QStringList{"0", "0", "0", "0", "0"}));
         QCOMPARE(f[94], QStringLiteral("`"));
         QCOMPARE(f[95], QStringLiteral("30"));
-        QVERIFY(f[97].endsWith(QStringLiteral("/server-status")));
+        QCOMPARE(f.mid(96, 6), QStringList(6, QStringLiteral("`"))); // no web site, no pages
         QVERIFY(f[103].contains(u'|'));
         QVERIFY(to_decimal(f[105]).has_value());
         QCOMPARE(f[106], h.server.game().game_id());

@@ -31,7 +31,9 @@ QNetworkReply *Upgrader::get(const QUrl &url)
     QNetworkRequest request(url);
     request.setTransferTimeout(timeout_ms_);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    reply_ = net_.get(request);
+    if (!net_)
+        net_ = std::make_unique<QNetworkAccessManager>();
+    reply_ = net_->get(request);
     return reply_;
 }
 

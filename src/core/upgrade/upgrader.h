@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class QNetworkReply;
 
 namespace dk {
@@ -63,7 +65,8 @@ private:
     QString program_file_;
     int own_version_;
     int timeout_ms_ = 30'000;
-    QNetworkAccessManager net_;
+    // Made on first use: a client that never checks holds no network state.
+    std::unique_ptr<QNetworkAccessManager> net_;
     QPointer<QNetworkReply> reply_;
     VersionInfo offer_;
     QFile part_;
