@@ -24,12 +24,16 @@ UpgradeFlow::UpgradeFlow(Client &client)
         client_.desktop().open_url(offer_.page.toString());
         window_->hide();
     });
-    connect(window_.get(), &Tf_upgrade::later_requested, this, [this] {
+    // "Later", "Cancel", "Close", Esc and the window's close box: a running
+    // download stops, so nothing replaces the program behind the player's back.
+    const auto later = [this] {
         if (upgrader_->busy())
             upgrader_->cancel();
         else
             window_->hide();
-    });
+    };
+    connect(window_.get(), &Tf_upgrade::later_requested, this, later);
+    connect(window_.get(), &QDialog::rejected, this, later);
 }
 
 UpgradeFlow::~UpgradeFlow() = default;
@@ -67,12 +71,13 @@ void UpgradeFlow::ask()
 
 void UpgradeFlow::on_failed(const QString &reason)
 {
-    // The player asked for the upgrade: the window says what went wrong.
-    // A check that failed on its own is one line in the system log.
+    // While the window is up it says what went wrong; otherwise (a check
+    // that failed on its own, a download whose window was closed) it is one
+    // line in the system log.
     if (window_->isVisible())
         window_->show_failure(reason);
     else
-        Q_EMIT client_.core().session.system_log_requested({QStringLiteral("Upgrade check: ") + reason + u'.'});
+        Q_EMIT client_.core().session.system_log_requested({QStringLiteral("Upgrade: ") + reason + u'.'});
 }
 
 void UpgradeFlow::on_replaced()

@@ -227,6 +227,28 @@ private Q_SLOTS:
         QCOMPARE(read_file(site.program()), new_program());
     }
 
+    void closing_the_window_during_a_download_cancels_it()
+    {
+        Site site;
+        QVERIFY(site.started);
+        test::ClientHarness h;
+        h.client().upgrade().settings.url = site.url(u"/version.json");
+        h.client().upgrade().settings.program_file = site.program();
+        h.start();
+        Tf_upgrade *window = h.client().upgrade().window();
+        QTRY_VERIFY(window->isVisible());
+        QTest::mouseClick(window->btn_upgrade, Qt::LeftButton);
+        QVERIFY(h.client().upgrade().upgrader().busy());
+        window->close();
+        QVERIFY(!h.client().upgrade().upgrader().busy());
+        QTest::qWait(100);
+        QVERIFY(!h.core().terminated());
+        QCOMPARE(read_file(site.program()), kOldProgram);
+        QCOMPARE(site.copy_folder(), QStringList{"dk-roulette"});
+        const QString log = h.find<QPlainTextEdit>(QStringLiteral("system_log"))->toPlainText();
+        QCOMPARE(log.count(QStringLiteral("Upgrade: canceled.")), 1);
+    }
+
     void an_installed_program_only_points_to_the_download_page()
     {
         Site site;
@@ -260,9 +282,9 @@ private Q_SLOTS:
         QVERIFY(h.client().upgrade().upgrader().busy());
         QCOMPARE(h.core().socket.state(), WSocketQZ::State::Connected);
         auto *log = h.find<QPlainTextEdit>(QStringLiteral("system_log"));
-        QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("Upgrade check:")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("Upgrade: no version information")), 5000);
         QTest::qWait(100);
-        QCOMPARE(log->toPlainText().count(QStringLiteral("Upgrade check:")), 1);
+        QCOMPARE(log->toPlainText().count(QStringLiteral("Upgrade:")), 1);
         QVERIFY(!h.client().upgrade().window()->isVisible());
         QVERIFY(h.desktop.log.isEmpty());
     }

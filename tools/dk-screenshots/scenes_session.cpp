@@ -1,5 +1,6 @@
 #include "shots.h"
 
+#include "app/upgrade_flow.h"
 #include "client_harness.h"
 #include "core/session/client_core.h"
 #include "ui/account/my_account.h"
@@ -12,6 +13,7 @@
 #include "ui/session/main_window.h"
 #include "ui/session/options_window.h"
 #include "ui/session/welcome_screen.h"
+#include "ui/upgrade/upgrade_window.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -96,6 +98,17 @@ void scenes_session(Shots &shots)
     w.forced_logout->lbl_forced_logout_info->setText(QStringLiteral("The application will automatically close after 18 seconds"));
     shots.save(w.forced_logout, QStringLiteral("forced_logout"));
     w.forced_logout->hide();
+
+    Tf_upgrade *upgrade = h.client().upgrade().window();
+    VersionInfo offer;
+    offer.version = 249;
+    offer.size = 31'202'888;
+    offer.page = QUrl(QStringLiteral("http://127.0.0.1:1104/download"));
+    upgrade->show_offer(offer, true);
+    shots.save(upgrade, QStringLiteral("upgrade_offer"));
+    upgrade->show_progress(12'480'000, offer.size);
+    shots.save(upgrade, QStringLiteral("upgrade_download"));
+    upgrade->hide();
 }
 
 } // namespace dk::shots

@@ -33,9 +33,16 @@ Tf_upgrade::Tf_upgrade(QWidget *parent)
     pb_download = new QProgressBar(this);
     pb_download->setObjectName(QStringLiteral("pb_download"));
     pb_download->setAccessibleName(QStringLiteral("Download progress"));
+    // The bar and the status keep their place while empty, so the window
+    // never has to grow (and squeeze its text) once a download starts.
+    QSizePolicy keep = pb_download->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    pb_download->setSizePolicy(keep);
     layout->addWidget(pb_download);
     lbl_upgrade_status = named_label(QStringLiteral("lbl_upgrade_status"), QString(), this);
     lbl_upgrade_status->setWordWrap(true);
+    lbl_upgrade_status->setMinimumHeight(2 * fontMetrics().lineSpacing());
+    lbl_upgrade_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(lbl_upgrade_status);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -46,7 +53,7 @@ Tf_upgrade::Tf_upgrade(QWidget *parent)
     for (QPushButton *b : {btn_upgrade, btn_download_page, btn_later})
         buttons->addWidget(b);
     layout->addLayout(buttons);
-    setMinimumWidth(460);
+    setMinimumWidth(500);
 
     connect(btn_upgrade, &QPushButton::clicked, this, &Tf_upgrade::upgrade_requested);
     connect(btn_download_page, &QPushButton::clicked, this, &Tf_upgrade::download_page_requested);
