@@ -154,10 +154,10 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
         o.web_port = port;
     }
     // The client built beside the server is the one offered, unless told.
-    o.offer_program = p.isSet(QStringLiteral("offer-program"))
-                          ? p.value(QStringLiteral("offer-program"))
-                          : QCoreApplication::instance() ? QCoreApplication::applicationDirPath() + QStringLiteral("/dk-roulette")
-                                                         : QString();
+    if (p.isSet(QStringLiteral("offer-program")))
+        o.offer_program = p.value(QStringLiteral("offer-program"));
+    else if (QCoreApplication::instance())
+        o.offer_program = QCoreApplication::applicationDirPath() + QStringLiteral("/dk-roulette");
     struct IntOption {
         const char *name;
         int *target;

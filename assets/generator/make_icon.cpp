@@ -33,19 +33,19 @@ struct Shape {
 std::vector<Shape> wheel()
 {
     std::vector<Shape> s;
-    s.push_back({0, 122, 0, 360, "#5a3418"});   // the wooden bowl
-    s.push_back({0, 112, 0, 360, "#d9a520"});   // the gold rim
+    s.push_back({0, 122, 0, 360, "#5a3418"}); // the wooden bowl
+    s.push_back({0, 112, 0, 360, "#d9a520"}); // the gold rim
     // 37 pockets: the green zero, then red and black in turn.
     const double step = 360.0 / 37;
     for (int i = 0; i < 37; ++i) {
         const char *c = i == 0 ? "#1f8f3a" : (i % 2 ? "#c8102e" : "#181818");
         s.push_back({70, 106, i * step - step / 2, (i + 1) * step - step / 2, c});
     }
-    s.push_back({0, 70, 0, 360, "#1b5e2f"});   // the cone
+    s.push_back({0, 70, 0, 360, "#1b5e2f"}); // the cone
     s.push_back({0, 56, 0, 360, "#236f39"});
     for (int spoke = 0; spoke < 4; ++spoke) // the turret's arms
         s.push_back({10, 52, spoke * 90.0 + 40, spoke * 90.0 + 50, "#e8c04a"});
-    s.push_back({0, 16, 0, 360, "#f2d779"});   // the turret
+    s.push_back({0, 16, 0, 360, "#f2d779"}); // the turret
     return s;
 }
 

@@ -36,14 +36,13 @@ QString rooms_section(const ServerOptions &o)
                          room.fun_room ? QStringLiteral("1 Fun Room credit")
                                        : QStringLiteral("%1 tokens from your deposits").arg(room.price));
     }
-    return QStringLiteral(
-               "<h2 id=\"rooms\">Rooms and tickets</h2>\n"
-               "<p>Five rooms play side by side on one schedule. You join one room per game by buying its "
-               "ticket while tickets are on sale (for %1 before each game), or while the game runs up to "
-               "round %2. A room needs at least %3 to start; otherwise it is canceled and every ticket is "
-               "refunded. The Fun Room is played for units and costs a Fun Room credit; the other rooms are "
-               "played for tokens.</p>\n"
-               "<table><tr><th>Room</th><th>Code</th><th>Ticket</th></tr>\n%4</table>\n")
+    return QStringLiteral("<h2 id=\"rooms\">Rooms and tickets</h2>\n"
+                          "<p>Five rooms play side by side on one schedule. You join one room per game by buying its "
+                          "ticket while tickets are on sale (for %1 before each game), or while the game runs up to "
+                          "round %2. A room needs at least %3 to start; otherwise it is canceled and every ticket is "
+                          "refunded. The Fun Room is played for units and costs a Fun Room credit; the other rooms are "
+                          "played for tokens.</p>\n"
+                          "<table><tr><th>Room</th><th>Code</th><th>Ticket</th></tr>\n%4</table>\n")
         .arg(seconds_text(o.ticket_ms))
         .arg(o.late_join_limit())
         .arg(o.min_players == 1 ? QStringLiteral("1 player") : QStringLiteral("%1 players").arg(o.min_players))
@@ -137,9 +136,8 @@ QString verify_section()
 
 QString help_page(const ServerOptions &options)
 {
-    return site_page(u"How to play",
-                     rooms_section(options) + game_section(options) + prizes_section(options) +
-                         bets_section(options) + verify_section());
+    return site_page(u"How to play", rooms_section(options) + game_section(options) + prizes_section(options) +
+                                         bets_section(options) + verify_section());
 }
 
 } // namespace dk::srv

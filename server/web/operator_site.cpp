@@ -56,14 +56,13 @@ bool wants_json(const QHttpServerRequest &request)
 
 QString card_page(int tokens, const QString &payment_id)
 {
-    const QString body = QStringLiteral(
-                             "<h2>Top-Up Card - $%1</h2>\n<p>%1 Tokens</p>\n"
-                             "<p>Your Payment ID:</p>\n"
-                             "<p><input class=\"code\" id=\"payment_id\" readonly value=\"%2\" "
-                             "aria-label=\"Payment ID\" onfocus=\"this.select()\"> "
-                             "<button onclick=\"navigator.clipboard.writeText('%2')\">Copy</button></p>\n"
-                             "<p>Enter it in the game's Cashier, \"Account Balances\", \"Deposit Funds\". "
-                             "Each card pays once.</p>\n")
+    const QString body = QStringLiteral("<h2>Top-Up Card - $%1</h2>\n<p>%1 Tokens</p>\n"
+                                        "<p>Your Payment ID:</p>\n"
+                                        "<p><input class=\"code\" id=\"payment_id\" readonly value=\"%2\" "
+                                        "aria-label=\"Payment ID\" onfocus=\"this.select()\"> "
+                                        "<button onclick=\"navigator.clipboard.writeText('%2')\">Copy</button></p>\n"
+                                        "<p>Enter it in the game's Cashier, \"Account Balances\", \"Deposit Funds\". "
+                                        "Each card pays once.</p>\n")
                              .arg(tokens)
                              .arg(payment_id);
     return site_page(QStringLiteral("Top-Up Card - $%1").arg(tokens), body);
@@ -190,9 +189,8 @@ void OperatorSite::add_routes()
                      // The responder streams the file and deletes it when done.
                      responder.write(file, QByteArrayLiteral("application/octet-stream"));
                  });
-    http_->setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
-        not_found().write(std::move(responder));
-    });
+    http_->setMissingHandler(
+        [](const QHttpServerRequest &, QHttpServerResponder &&responder) { not_found().write(std::move(responder)); });
 }
 
 } // namespace dk::srv

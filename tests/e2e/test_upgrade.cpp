@@ -2,9 +2,8 @@
 // reference server on a loopback port: the version check, the download into
 // a portable copy, and every way it can fail leaving the program as it was.
 
-#include "client_harness.h"
-
 #include "app/upgrade_flow.h"
+#include "client_harness.h"
 #include "core/upgrade/upgrader.h"
 #include "server/game_server.h"
 #include "server/web/operator_site.h"
@@ -154,12 +153,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("said");
-        QTest::newRow("no server") << "no server" << "no version information";
-        QTest::newRow("no answer") << "no answer" << "no version information";
-        QTest::newRow("bad json") << "bad json" << "is not readable";
-        QTest::newRow("digest mismatch") << "digest mismatch" << "SHA-256 digest differs";
-        QTest::newRow("download cut short") << "cut short" << "ended after 227890 of 228890 bytes";
-        QTest::newRow("unwritable folder") << "unwritable" << "cannot be written";
+        QTest::newRow("no server") << "no server"
+                                   << "no version information";
+        QTest::newRow("no answer") << "no answer"
+                                   << "no version information";
+        QTest::newRow("bad json") << "bad json"
+                                  << "is not readable";
+        QTest::newRow("digest mismatch") << "digest mismatch"
+                                         << "SHA-256 digest differs";
+        QTest::newRow("download cut short") << "cut short"
+                                            << "ended after 227890 of 228890 bytes";
+        QTest::newRow("unwritable folder") << "unwritable"
+                                           << "cannot be written";
     }
     void every_failure_leaves_the_program_untouched()
     {

@@ -149,8 +149,8 @@ private Q_SLOTS:
             Harness h(site ? site_options() : test_options());
             QVERIFY(h.started);
             auto w = h.connect();
-            const QString serial = h.register_account(*w, QStringLiteral("anna"), QStringLiteral("pw"),
-                                                      QStringLiteral("house"));
+            const QString serial =
+                h.register_account(*w, QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("house"));
             h.login(*w, serial, QStringLiteral("pw"));
             const QStringList f = w->take(u"qz_load_game_responce");
             QVERIFY(f.size() > 101);

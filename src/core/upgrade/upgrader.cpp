@@ -13,8 +13,7 @@ Upgrader::Upgrader(QString program_file, int own_version, QObject *parent)
     : QObject(parent)
     , program_file_(std::move(program_file))
     , own_version_(own_version)
-{
-}
+{}
 
 Upgrader::~Upgrader()
 {
@@ -56,8 +55,8 @@ void Upgrader::on_version_received()
     }
     const auto info = parse_version_info(reply->readAll(), reply->url());
     if (!info) {
-        Q_EMIT failed(QStringLiteral("the version information at %1 is not readable")
-                          .arg(reply->url().toDisplayString()));
+        Q_EMIT failed(
+            QStringLiteral("the version information at %1 is not readable").arg(reply->url().toDisplayString()));
         return;
     }
     if (info->version > own_version_)

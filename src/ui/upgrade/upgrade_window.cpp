@@ -47,8 +47,7 @@ Tf_upgrade::Tf_upgrade(QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     btn_upgrade = named_button(QStringLiteral("btn_upgrade"), QStringLiteral("Upgrade Now"), this);
-    btn_download_page =
-        named_button(QStringLiteral("btn_download_page"), QStringLiteral("Open Download Page"), this);
+    btn_download_page = named_button(QStringLiteral("btn_download_page"), QStringLiteral("Open Download Page"), this);
     btn_later = named_button(QStringLiteral("btn_later"), QStringLiteral("Later"), this);
     for (QPushButton *b : {btn_upgrade, btn_download_page, btn_later})
         buttons->addWidget(b);
@@ -89,9 +88,9 @@ void Tf_upgrade::show_progress(qint64 received, qint64 total)
     pb_download->setValue(total > 0 ? int(received * 100 / total) : 0);
     btn_upgrade->setEnabled(false);
     btn_later->setText(QStringLiteral("Cancel"));
-    lbl_upgrade_status->setText(QStringLiteral("Downloading: %1 of %2")
-                                    .arg(QLocale::system().formattedDataSize(received),
-                                         QLocale::system().formattedDataSize(total)));
+    lbl_upgrade_status->setText(
+        QStringLiteral("Downloading: %1 of %2")
+            .arg(QLocale::system().formattedDataSize(received), QLocale::system().formattedDataSize(total)));
 }
 
 void Tf_upgrade::show_failure(const QString &reason)
