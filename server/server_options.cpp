@@ -122,7 +122,7 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
     opt("web", "Serve the operator's web site (help, status, card shop, upgrade) on this address.", "host:port");
     opt("offer-program", "Client program the site offers for upgrades (default: dk-roulette beside dk-server).",
         "path");
-    opt("offer-version", "Version number of the offered program (default 248, shown as 2.48).", "n");
+    opt("offer-version", "Version number of the offered program (default: this build's, 248 for 2.48).", "n");
     opt("console", "Read operator commands from standard input.");
 
     if (!p.parse(arguments)) {

@@ -71,9 +71,10 @@ struct ServerOptions {
     // The operator's web site (--web); off without a port.
     std::optional<quint16> web_port;
     QHostAddress web_host = QHostAddress::LocalHost;
-    // The client program the site offers for upgrades, and its version number.
+    // The client program the site offers for upgrades, and its version number
+    // (0: this build's own).
     QString offer_program;
-    int offer_version = 248;
+    int offer_version = 0;
 
     bool console = false; // operator commands on stdin
     std::optional<FixedNumbers> fixed_numbers;

@@ -126,7 +126,7 @@ std::optional<ProgramOffer> OperatorSite::offer()
         offer_modified_ = info.lastModified();
         offer_bytes_ = info.size();
     }
-    offer_.version = o.offer_version;
+    offer_.version = o.offer_version > 0 ? o.offer_version : program_version();
     return offer_;
 }
 

@@ -95,6 +95,15 @@ class TestUpgrade : public QObject {
 private Q_SLOTS:
     void initTestCase() { qRegisterMetaType<VersionInfo>(); }
 
+    void this_program_is_version_248()
+    {
+        QCOMPARE(program_version(), 248);
+        QCOMPARE(version_text(program_version()), QStringLiteral("2.48"));
+        QCOMPARE(version_text(300), QStringLiteral("3.00"));
+        test::ClientHarness h;
+        QCOMPARE(h.find<QLabel>(QStringLiteral("lbl_version"))->text(), QStringLiteral("Version: 2.48"));
+    }
+
     void only_a_newer_version_is_offered_data()
     {
         QTest::addColumn<int>("version");

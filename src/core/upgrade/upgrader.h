@@ -21,7 +21,7 @@ namespace dk {
 class Upgrader : public QObject {
     Q_OBJECT
 public:
-    explicit Upgrader(QString program_file, int own_version = kProgramVersion, QObject *parent = nullptr);
+    explicit Upgrader(QString program_file, int own_version = program_version(), QObject *parent = nullptr);
     ~Upgrader() override;
 
     // A transfer that receives nothing for this long fails.

@@ -10,6 +10,11 @@
 
 namespace dk {
 
+int program_version()
+{
+    return DK_PROGRAM_VERSION;
+}
+
 QString version_text(int version)
 {
     return QStringLiteral("%1.%2").arg(version / 100).arg(version % 100, 2, 10, QLatin1Char('0'));

@@ -10,8 +10,9 @@ namespace dk {
 
 struct UpgradeSettings;
 
-// This program's version number and how it is shown ("Version: 2.48").
-inline constexpr int kProgramVersion = 248;
+// This program's version number, 248 for the project's version 2.48 (set in
+// CMakeLists.txt, which the packages carry too), and how it is shown.
+int program_version();
 QString version_text(int version); // "2.48"
 
 // The operator's version information file: the newest program, where to

@@ -63,7 +63,7 @@ void Tf_upgrade::show_offer(const VersionInfo &offer, bool can_replace)
 {
     QString text = QStringLiteral("A new version of Dasher-Keepers Roulette is available: Version: %1 "
                                   "(this copy is Version: %2, %3 to download).\n\n")
-                       .arg(version_text(offer.version), version_text(kProgramVersion),
+                       .arg(version_text(offer.version), version_text(program_version()),
                             QLocale::system().formattedDataSize(offer.size));
     text += can_replace ? QStringLiteral("Upgrade now? The new program is downloaded and checked, the old one "
                                          "is kept as a backup, and the game closes: start it again to play "
