@@ -88,6 +88,19 @@ std::optional<VersionInfo> checked(Upgrader &upgrader, const QString &url)
     return offered.at(0).at(0).value<VersionInfo>();
 }
 
+// A whole client whose upgrade asks the site, started and showing the
+// question; null when the question never came.
+std::unique_ptr<test::ClientHarness> asked_client(const Site &site, const QString &program)
+{
+    auto h = std::make_unique<test::ClientHarness>();
+    h->client().upgrade().settings.url = site.url(u"/version.json");
+    h->client().upgrade().settings.program_file = program;
+    h->start();
+    if (!QTest::qWaitFor([&h] { return h->client().upgrade().window()->isVisible(); }, 5000))
+        return nullptr;
+    return h;
+}
+
 } // namespace
 
 class TestUpgrade : public QObject {
@@ -225,19 +238,16 @@ private Q_SLOTS:
     {
         Site site;
         QVERIFY(site.started);
-        test::ClientHarness h;
-        h.client().upgrade().settings.url = site.url(u"/version.json");
-        h.client().upgrade().settings.program_file = site.program();
-        QSignalSpy ended(&h.client(), &Client::ended);
-        h.start();
-        Tf_upgrade *window = h.client().upgrade().window();
-        QTRY_VERIFY(window->isVisible());
+        const auto h = asked_client(site, site.program());
+        QVERIFY(h);
+        QSignalSpy ended(&h->client(), &Client::ended);
+        Tf_upgrade *window = h->client().upgrade().window();
         QVERIFY(window->lbl_upgrade_info->text().contains(QStringLiteral("Version: 2.49")));
         QVERIFY(window->btn_upgrade->isVisible());
         QVERIFY(!window->btn_download_page->isVisible());
         QTest::mouseClick(window->btn_upgrade, Qt::LeftButton);
         QTRY_COMPARE(ended.size(), 1);
-        QVERIFY(h.core().session.quit_requested);
+        QVERIFY(h->core().session.quit_requested);
         QCOMPARE(read_file(site.program()), new_program());
     }
 
@@ -245,21 +255,18 @@ private Q_SLOTS:
     {
         Site site;
         QVERIFY(site.started);
-        test::ClientHarness h;
-        h.client().upgrade().settings.url = site.url(u"/version.json");
-        h.client().upgrade().settings.program_file = site.program();
-        h.start();
-        Tf_upgrade *window = h.client().upgrade().window();
-        QTRY_VERIFY(window->isVisible());
+        const auto h = asked_client(site, site.program());
+        QVERIFY(h);
+        Tf_upgrade *window = h->client().upgrade().window();
         QTest::mouseClick(window->btn_upgrade, Qt::LeftButton);
-        QVERIFY(h.client().upgrade().upgrader().busy());
+        QVERIFY(h->client().upgrade().upgrader().busy());
         window->close();
-        QVERIFY(!h.client().upgrade().upgrader().busy());
+        QVERIFY(!h->client().upgrade().upgrader().busy());
         QTest::qWait(100);
-        QVERIFY(!h.core().terminated());
+        QVERIFY(!h->core().terminated());
         QCOMPARE(read_file(site.program()), kOldProgram);
         QCOMPARE(site.copy_folder(), QStringList{"dk-roulette"});
-        const QString log = h.find<QPlainTextEdit>(QStringLiteral("system_log"))->toPlainText();
+        const QString log = h->find<QPlainTextEdit>(QStringLiteral("system_log"))->toPlainText();
         QCOMPARE(log.count(QStringLiteral("Upgrade: canceled.")), 1);
     }
 
@@ -267,16 +274,13 @@ private Q_SLOTS:
     {
         Site site;
         QVERIFY(site.started);
-        test::ClientHarness h;
-        h.client().upgrade().settings.url = site.url(u"/version.json");
-        h.client().upgrade().settings.program_file = QStringLiteral("/proc/self/exe");
-        h.start();
-        Tf_upgrade *window = h.client().upgrade().window();
-        QTRY_VERIFY(window->isVisible());
+        const auto h = asked_client(site, QStringLiteral("/proc/self/exe"));
+        QVERIFY(h);
+        Tf_upgrade *window = h->client().upgrade().window();
         QVERIFY(!window->btn_upgrade->isVisible());
         QVERIFY(window->lbl_upgrade_info->text().contains(QStringLiteral("package manager")));
         QTest::mouseClick(window->btn_download_page, Qt::LeftButton);
-        QCOMPARE(h.desktop.log, QStringList{QStringLiteral("url: ") + site.url(u"/download")});
+        QCOMPARE(h->desktop.log, QStringList{QStringLiteral("url: ") + site.url(u"/download")});
         QVERIFY(!window->isVisible());
     }
 
