@@ -19,6 +19,7 @@
 #include "ui/game/show_avatars.h"
 #include "ui/net/info_window.h"
 #include "ui/net/notification_window.h"
+#include "ui/rng/game_verification_window.h"
 #include "ui/rng/rng_tester.h"
 #include "ui/session/forced_logout.h"
 #include "ui/session/login_dialog.h"
@@ -146,6 +147,7 @@ void Client::create_windows()
     windows_.cashier = make_window<Tf_cashier>();
     windows_.games = make_window<Tf_games>();
     windows_.admin = make_window<Tf_admin_module>();
+    windows_.game_verification = make_window<Tf_game_verification>();
     windows_.show_avatar = make_window<Tf_show_avatar>();
     windows_.show_avatars = make_window<Tf_show_avatars>();
     windows_.options = make_window<Tf_options>();

@@ -19,6 +19,7 @@ class Tf_rng_tester;
 class Tf_cashier;
 class Tf_games;
 class Tf_admin_module;
+class Tf_game_verification;
 class Tf_show_avatar;
 class Tf_show_avatars;
 class Tf_options;
@@ -46,6 +47,7 @@ struct Windows {
     Tf_cashier *cashier = nullptr;
     Tf_games *games = nullptr;
     Tf_admin_module *admin = nullptr;
+    Tf_game_verification *game_verification = nullptr;
     Tf_show_avatar *show_avatar = nullptr;
     Tf_show_avatars *show_avatars = nullptr;
     Tf_options *options = nullptr;

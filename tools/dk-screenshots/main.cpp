@@ -33,5 +33,6 @@ int main(int argc, char **argv)
     dk::shots::scenes_session(shots);
     dk::shots::scenes_game(shots);
     dk::shots::scenes_table(shots);
+    dk::shots::scenes_admin(shots);
     return shots.saved() > 0 ? 0 : 1;
 }

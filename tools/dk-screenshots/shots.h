@@ -24,5 +24,6 @@ private:
 void scenes_session(Shots &shots);
 void scenes_game(Shots &shots);
 void scenes_table(Shots &shots);
+void scenes_admin(Shots &shots);
 
 } // namespace dk::shots

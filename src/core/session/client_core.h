@@ -23,6 +23,7 @@ class SessionHandlers;
 class AccountHandlers;
 class GameHandlers;
 class TableHandlers;
+class AdminHandlers;
 
 // Everything of one client that is not a window: settings, session, game and
 // bets state, the connection and its dispatcher, the avatar cache and lover
@@ -65,6 +66,7 @@ public:
     std::unique_ptr<AccountHandlers> account_handlers;
     std::unique_ptr<GameHandlers> game_handlers;
     std::unique_ptr<TableHandlers> table_handlers;
+    std::unique_ptr<AdminHandlers> admin_handlers;
 
 Q_SIGNALS:
     void report_requested(const QStringList &lines, bool fatal, bool modal);

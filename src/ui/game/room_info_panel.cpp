@@ -39,7 +39,8 @@ RoomInfoPanel::RoomInfoPanel(int room, Variant variant, QWidget *parent)
 {
     setObjectName(control_name(QStringLiteral("pnl_game_info_%1")));
     setFrameShape(QFrame::StyledPanel);
-    setFixedWidth(176);
+    // The history has room for a whole "name - balance" beside the pictures.
+    setFixedWidth(variant == Variant::History ? 200 : 176);
     // The All Rooms copy keeps its place in the row.
     setProperty("tag", room_info(room).all_rooms_left);
 
@@ -60,7 +61,8 @@ RoomInfoPanel::RoomInfoPanel(int room, Variant variant, QWidget *parent)
 
     ntbk_game_info = new QStackedWidget(this);
     ntbk_game_info->setObjectName(control_name(QStringLiteral("ntbk_game_info_%1")));
-    ntbk_game_info->addWidget(build_ticket_page());
+    if (variant_ != Variant::History)
+        ntbk_game_info->addWidget(build_ticket_page());
     ntbk_game_info->addWidget(build_keepers_page());
     ntbk_game_info->addWidget(build_dasher_page());
     ntbk_game_info->addWidget(build_no_game_page());
@@ -71,7 +73,8 @@ QString RoomInfoPanel::control_name(const QString &pattern) const
 {
     switch (variant_) {
     case Variant::Room: return pattern.arg(room_info(room_).code);
-    case Variant::Twin: return pattern.arg(room_info(room_).code) + u'_';
+    case Variant::Twin:
+    case Variant::History: return pattern.arg(room_info(room_).code) + u'_';
     case Variant::Table: return pattern.arg(QStringLiteral("r"));
     }
     return pattern;
@@ -86,7 +89,8 @@ QLabel *RoomInfoPanel::make_label(const QString &pattern, const QString &text, Q
 
 AvatarImage *RoomInfoPanel::make_image(const QString &pattern, QWidget *parent, int size)
 {
-    auto *img = new AvatarImage(control_name(pattern), parent);
+    auto *img = new AvatarImage(control_name(pattern), parent,
+                                variant_ == Variant::History ? AvatarShape::Form::Circle : AvatarShape::Form::Rectangle);
     img->setFixedSize(size, size);
     return img;
 }
@@ -201,6 +205,10 @@ QWidget *RoomInfoPanel::build_no_game_page()
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(heading(QStringLiteral("No Game"), page));
+    if (variant_ == Variant::History) {
+        layout->addStretch(1);
+        return page;
+    }
     for (const QString &text : {QStringLiteral("Insufficient players to start the game on current room"),
                                 QStringLiteral(" Please select another Play Room")}) {
         auto *l = new QLabel(text, page);

@@ -28,6 +28,9 @@ public:
         Room,  // "lbl_tickets_r25"
         Twin,  // the All Rooms copy: "lbl_tickets_r25_"
         Table, // the joined room at the table: "lbl_tickets_r"
+        // A finished game of the games history: the Twin's names, the
+        // Keepers, Dasher and no-game pages only, round pictures.
+        History,
     };
 
     RoomInfoPanel(int room, Variant variant, QWidget *parent = nullptr);

@@ -1,8 +1,11 @@
 #include "ui/game/room_tab.h"
 
+#include "core/admin/admin_handlers.h"
 #include "core/game/game_state.h"
 #include "core/session/client_core.h"
 #include "ui/game/room_info_panel.h"
+#include "ui/rng/game_verification_window.h"
+#include "ui/windows.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,8 +59,28 @@ RoomTab::RoomTab(UiContext &ctx, int room, QWidget *parent)
     mono.setStyleHint(QFont::TypeWriter);
     mono.setPointSize(9);
     game_log->setFont(mono);
-    log->addWidget(lbl_game_info);
+    btn_verify_game = new QPushButton(QStringLiteral("Verify"), pnl_game_log);
+    btn_verify_game->setObjectName(QStringLiteral("btn_verify_game_") + code);
+    btn_verify_game->setToolTip(
+        QStringLiteral("Regenerate this game's numbers and compare them with the rounds this client saw"));
+    btn_verify_game->hide();
+    auto *header = new QHBoxLayout;
+    header->addWidget(lbl_game_info, 1);
+    header->addWidget(btn_verify_game);
+    log->addLayout(header);
     log->addWidget(game_log, 1);
+    GameState &g = ctx.core.game;
+    connect(&g, &GameState::after_game, btn_verify_game, [this, &g] {
+        if (g.room(room_).room_state != u"2")
+            return;
+        finished_game_id_ = g.game_id;
+        btn_verify_game->show();
+    });
+    connect(&g, &GameState::before_game, btn_verify_game, [this] { btn_verify_game->hide(); });
+    connect(btn_verify_game, &QPushButton::clicked, this, [this, &ctx] {
+        if (ctx.windows.game_verification)
+            ctx.windows.game_verification->show_result(ctx.core.admin_handlers->verify_watched(finished_game_id_));
+    });
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);

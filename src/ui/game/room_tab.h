@@ -33,10 +33,13 @@ public:
     QListView *lb_players_balance = nullptr;
     QWidget *pnl_game_log = nullptr;
     QLabel *lbl_game_info = nullptr;
+    // Offered once the game of the log has ended and published its numbers.
+    QPushButton *btn_verify_game = nullptr;
     QPlainTextEdit *game_log = nullptr;
 
 private:
     int room_;
+    QString finished_game_id_;
 };
 
 } // namespace dk

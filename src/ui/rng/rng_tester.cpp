@@ -1,11 +1,14 @@
 #include "ui/rng/rng_tester.h"
 
+#include "core/admin/admin_handlers.h"
 #include "core/net/wire_values.h"
 #include "core/rng/rng.h"
+#include "core/session/client_core.h"
 #include "core/table/bet_texts.h"
 #include "ui/table/stat_label_grid.h"
 #include "ui/widgets/desktop.h"
 
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -48,6 +51,21 @@ Tf_rng_tester::Tf_rng_tester(UiContext &ctx, QWidget *parent)
     connect(btn_generate_1000, &QPushButton::clicked, this, [this] { generate_clicked(); });
     params->addWidget(btn_generate_1000, 1, 3);
 
+    auto *load_label = new QLabel(QStringLiteral("Load game:"), this);
+    cmb_load_game = new QComboBox(this);
+    cmb_load_game->setObjectName(QStringLiteral("cmb_load_game"));
+    cmb_load_game->setAccessibleName(load_label->text());
+    cmb_load_game->setMinimumContentsLength(28);
+    load_label->setBuddy(cmb_load_game);
+    params->addWidget(load_label, 0, 4);
+    params->addWidget(cmb_load_game, 1, 4);
+    params->setColumnStretch(5, 1);
+    connect(cmb_load_game, &QComboBox::activated, this, &Tf_rng_tester::load_watched_game);
+    connect(&ctx.core.admin_handlers->journal, &GameJournal::changed, this, [this] {
+        if (isVisible())
+            refresh_watched_games();
+    });
+
     auto *numbers_heading = new QLabel(QStringLiteral("Generated Random Numbers:"), this);
     m_numbers = new QPlainTextEdit(this);
     m_numbers->setObjectName(QStringLiteral("m_numbers"));
@@ -82,6 +100,33 @@ bool Tf_rng_tester::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void Tf_rng_tester::showEvent(QShowEvent *event)
+{
+    refresh_watched_games();
+    QWidget::showEvent(event);
+}
+
+void Tf_rng_tester::refresh_watched_games()
+{
+    const QString current = cmb_load_game->currentData().toString();
+    cmb_load_game->clear();
+    cmb_load_game->addItem(QStringLiteral("-"));
+    for (const WatchedGame &g : ctx_.core.admin_handlers->journal.finished_games()) {
+        cmb_load_game->addItem(g.game_id + QStringLiteral("  (") + g.watched_at + u')', g.game_id);
+        cmb_load_game->setItemData(cmb_load_game->count() - 1, QStringList{g.k1, g.k2, g.seed}, Qt::UserRole + 1);
+    }
+    const int at = cmb_load_game->findData(current);
+    cmb_load_game->setCurrentIndex(at > 0 ? at : 0);
+}
+
+void Tf_rng_tester::load_watched_game(int index)
+{
+    const QStringList parameters = cmb_load_game->itemData(index, Qt::UserRole + 1).toStringList();
+    if (index <= 0 || parameters.size() != 3)
+        return;
+    load_and_run(parameters[0], parameters[1], parameters[2], cmb_load_game->itemData(index).toString());
 }
 
 void Tf_rng_tester::fields_changed()

@@ -6,6 +6,7 @@
 
 #include <array>
 
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -31,16 +32,24 @@ public:
     QLineEdit *e_k2 = nullptr;
     QLineEdit *e_randseed = nullptr;
     QPushButton *btn_generate_1000 = nullptr;
+    // The games this client watched to the end, newest first: choosing one
+    // loads its parameters and generates its numbers.
+    QComboBox *cmb_load_game = nullptr;
     QPlainTextEdit *m_numbers = nullptr;
     StatLabelGrid *labels = nullptr;
 
+    // Renews the choice of watched games from the journal.
+    void refresh_watched_games();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void fields_changed();
     void field_left(QLineEdit *field);
     void generate(std::int32_t k1, std::int32_t k2, std::int32_t seed, int count);
+    void load_watched_game(int index);
 
     UiContext &ctx_;
     std::array<QLineEdit *, 3> fields_{};

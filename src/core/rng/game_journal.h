@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace dk {
+
+// What this client saw of one game: each round's landed number as it
+// arrived, and the generator parameters published after the game.
+struct WatchedGame {
+    QString game_id;
+    QString watched_at; // local "yyyy-MM-dd hh:mm:ss" of the first round seen
+    QString k1;         // "" until the game's parameters arrive
+    QString k2;
+    QString seed;
+    QMap<int, QString> rounds; // round number -> landed number as received
+
+    bool has_parameters() const { return !k1.isEmpty() && !k2.isEmpty() && !seed.isEmpty(); }
+};
+
+// The client's journal of the games it watched, one row per game and one
+// per round in an SQLite file of the application folder. Every write is one
+// statement with bound values (atomic on its own); a journal that cannot be
+// opened stays closed and the client plays on without it.
+class GameJournal : public QObject {
+    Q_OBJECT
+public:
+    // The file is asked for at the first use, once the application folder is
+    // known.
+    explicit GameJournal(std::function<QString()> file_path, QObject *parent = nullptr);
+    ~GameJournal() override;
+
+    void record_round(const QString &game_id, int round, const QString &number);
+    void record_parameters(const QString &game_id, const QString &k1, const QString &k2, const QString &seed);
+
+    std::optional<WatchedGame> game(const QString &game_id);
+    // The games whose parameters arrived, newest first.
+    QList<WatchedGame> finished_games(int limit = 200);
+
+    bool is_open() const { return open_; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool ensure_open();
+    bool exec(const QString &sql, const QVariantList &values = {});
+
+    std::function<QString()> file_path_;
+    QString connection_;
+    bool tried_ = false;
+    bool open_ = false;
+};
+
+} // namespace dk
