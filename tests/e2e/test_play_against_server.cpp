@@ -4,6 +4,7 @@
 // the server confirms, round results, the game's end and its saved log.
 
 #include "client_harness.h"
+#include "server_steps.h"
 
 #include "core/game/game_state.h"
 #include "server/game/game_cycle.h"
@@ -77,18 +78,6 @@ private Q_SLOTS:
         ClientCore &core = h.core();
         const Windows &w = h.windows();
 
-        // Every step of the server's schedule, once the client has heard the last.
-        auto advance = [&](const QString &step) {
-            for (int i = 0; i < 20; ++i) {
-                const QString name = server.game().pending_step();
-                if (!server.advance())
-                    return false;
-                QTest::qWait(60);
-                if (name == step)
-                    return true;
-            }
-            return false;
-        };
 
         h.start();
 
@@ -124,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(!core.game.my_entry_id.isEmpty());
 
         // The game starts and round 1 opens for bets.
-        QVERIFY(advance(QStringLiteral("start game")));
+        QVERIFY(test::advance_to(server, QStringLiteral("start game")));
         QTRY_COMPARE(core.game.round_phase, 1);
         auto *board = w.roulette->findChild<BoardPanel *>();
         QTRY_VERIFY(board->isEnabled());
@@ -145,20 +134,20 @@ private Q_SLOTS:
         QCOMPARE(panel->lbl_current_round_bets_status->text(), QStringLiteral("Bets Confirmed"));
 
         // Round 1 lands 11: the straight up on 7 loses.
-        QVERIFY(advance(QStringLiteral("close round")));
+        QVERIFY(test::advance_to(server, QStringLiteral("close round")));
         QTRY_COMPARE(core.game.last_landed_number, QStringLiteral("11"));
         QTRY_COMPARE(core.game.round_win_status, 2);
         QCOMPARE(core.bets.available_balance, 1995);
 
         // Round 2 lands 7: the same bet again, by Rebet, and it wins 35 to 1.
-        QVERIFY(advance(QStringLiteral("open round")));
+        QVERIFY(test::advance_to(server, QStringLiteral("open round")));
         QTRY_COMPARE(core.game.round_phase, 1);
         QTRY_VERIFY(panel->btn_rebet->isVisible());
         QTest::mouseClick(panel->btn_rebet, Qt::LeftButton);
         QTRY_COMPARE(core.bets.round_bets, QStringLiteral("<7>5</7>"));
         QTest::mouseClick(panel->btn_confirm_bets, Qt::LeftButton);
         QTRY_COMPARE(core.bets.bets_state, 1);
-        QVERIFY(advance(QStringLiteral("close round")));
+        QVERIFY(test::advance_to(server, QStringLiteral("close round")));
         QTRY_COMPARE(core.game.last_landed_number, QStringLiteral("7"));
         QTRY_COMPARE(core.game.round_win_status, 1);
         QTRY_COMPARE(w.roulette->lbl_winning_status->text(), QStringLiteral("You Win"));

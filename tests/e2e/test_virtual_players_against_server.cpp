@@ -3,6 +3,7 @@
 // player's games window lists the day's game and verifies it in one click.
 
 #include "client_harness.h"
+#include "server_steps.h"
 
 #include "core/admin/admin_handlers.h"
 #include "core/game/game_state.h"
@@ -54,18 +55,10 @@ private Q_SLOTS:
         ClientCore &core = h.core();
         const Windows &w = h.windows();
         VirtualPlayers &players = core.admin_handlers->virtual_players;
+        // Two different bets each: this server refuses a set that names one
+        // bet twice, which random draws do now and then.
+        players.draw_bet_code = [n = 0]() mutable { return n++ % 156; };
 
-        auto advance_to = [&](const QString &step) {
-            for (int i = 0; i < 20; ++i) {
-                const QString name = server.game().pending_step();
-                if (!server.advance())
-                    return false;
-                QTest::qWait(60);
-                if (name == step)
-                    return true;
-            }
-            return false;
-        };
 
         h.start();
         QTRY_VERIFY_WITH_TIMEOUT(w.login->isVisible(), 10000);
@@ -85,7 +78,7 @@ private Q_SLOTS:
 
         // The first game (announced at start) passes empty; the next one's
         // announcement brings the fifty in, one a tick.
-        QVERIFY(advance_to(QStringLiteral("announce game")));
+        QVERIFY(test::advance_to(server, QStringLiteral("announce game")));
         QTRY_VERIFY(!w.admin->ckb_virtual_players->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(players.in_game(), 10000);
         QTRY_VERIFY(std::all_of(players.players().begin(), players.players().end(),
@@ -95,20 +88,20 @@ private Q_SLOTS:
 
         // They play both rounds of the Fun Room: every stake of round 1
         // (20 + 25 units) leaves every balance.
-        QVERIFY(advance_to(QStringLiteral("start game")));
+        QVERIFY(test::advance_to(server, QStringLiteral("start game")));
         QTRY_COMPARE(core.game.room(R0).room_state, QStringLiteral("1"));
         QVERIFY(w.admin->ckb_virtual_players->isEnabled());
         const PlayersList &fun = *core.game.room(R0).players;
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(fun.entries().begin(), fun.entries().end(),
                                              [](const PlayerEntry &e) { return e.balance == 1955; }),
                                  10000);
-        QVERIFY(advance_to(QStringLiteral("close round")));
+        QVERIFY(test::advance_to(server, QStringLiteral("close round")));
         QTRY_COMPARE(core.game.last_landed_number, QStringLiteral("11"));
-        QVERIFY(advance_to(QStringLiteral("open round")));
+        QVERIFY(test::advance_to(server, QStringLiteral("open round")));
         QTRY_VERIFY(players.bet_timer.isActive());
         QTRY_VERIFY_WITH_TIMEOUT(!players.bet_timer.isActive(), 10000);
         QTest::qWait(200);
-        QVERIFY(advance_to(QStringLiteral("close round")));
+        QVERIFY(test::advance_to(server, QStringLiteral("close round")));
 
         // After the game they leave their seats.
         QTRY_COMPARE(core.game.room(R0).room_state, QStringLiteral("2"));

@@ -48,9 +48,6 @@ struct GameRecord {
     QString start_balance;
     QString end_balance;
     QString rounds;
-
-    // The room of kHistoryRooms[i].
-    const RoomResult &room(int history_index) const { return rooms[std::size_t(history_index)]; }
 };
 
 // A record of the 92 values the server sends (rooms in the order r100, r5,

@@ -25,10 +25,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     void set_rows(QList<QStringList> rows);
-    void clear() { set_rows({}); }
-
-    const QList<Field> &fields() const { return fields_; }
-    const QList<QStringList> &rows() const { return rows_; }
     // The text of a field in a row; "" past the end or for an unknown field.
     QString value(int row, const QString &field) const;
 

@@ -41,8 +41,6 @@ public:
     // the game and logs them out.
     void set_active(bool active);
     bool active() const { return active_; }
-    // The check box is locked while they join a game.
-    bool switch_enabled() const { return switch_enabled_; }
     bool in_game() const { return in_game_; }
     const std::array<VirtualPlayer, kCount> &players() const { return players_; }
 
@@ -61,6 +59,7 @@ public:
 Q_SIGNALS:
     void log_cleared();
     void logged(const QStringList &lines);
+    // The check box is locked while they join a game.
     void switch_enabled_changed(bool enabled);
 
 private:

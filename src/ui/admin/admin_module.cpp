@@ -103,6 +103,7 @@ QTableView *Tf_admin_module::make_grid(const QString &name, QAbstractItemModel *
     for (std::size_t c = 0; c < widths.size(); ++c)
         grid->setColumnWidth(int(c), widths[c] * ch + 8);
     grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return grid;
 }
 
