@@ -33,7 +33,9 @@ Tf_admin_module::Tf_admin_module(UiContext &ctx, QWidget *parent)
     ts_srs = new QWidget(pgc_admin);
     ts_srs->setObjectName(QStringLiteral("ts_srs"));
     dbg_srs1 = make_grid(QStringLiteral("dbg_srs1"), &admin.srs.srs1);
+    dbg_srs1->setAccessibleName(QStringLiteral("SRS modules 1 to 34"));
     dbg_srs2 = make_grid(QStringLiteral("dbg_srs2"), &admin.srs.srs2);
+    dbg_srs2->setAccessibleName(QStringLiteral("SRS modules 35 to 60"));
     auto *grids = new QHBoxLayout;
     grids->addWidget(dbg_srs1);
     grids->addWidget(dbg_srs2);
@@ -91,7 +93,6 @@ QTableView *Tf_admin_module::make_grid(const QString &name, QAbstractItemModel *
 {
     auto *grid = new QTableView(ts_srs);
     grid->setObjectName(name);
-    grid->setAccessibleName(QStringLiteral("SRS"));
     grid->setModel(model);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
