@@ -5,7 +5,9 @@
 
 #include "game_session.h"
 
+#include "core/game/game_handlers.h"
 #include "core/game/game_texts.h"
+#include "core/net/wire_values.h"
 #include "ui/game/game_entry_confirmation.h"
 #include "ui/game/my_dashboard.h"
 #include "ui/game/number_history.h"
@@ -18,6 +20,8 @@
 
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -84,6 +88,9 @@ private Q_SLOTS:
         QFETCH(bool, round_timer);
         GameSession s;
         QVERIFY(s.ok);
+        // The server clock starts with the load and ticks every 10 ms here: a
+        // busy machine may see it move before the panels are read.
+        QSignalSpy ticks(s.h.core().game_handlers->server_time_timer, &QTimer::timeout);
         LoadGameLine load;
         load.states = states;
         load.phase = phase;
@@ -102,8 +109,10 @@ private Q_SLOTS:
         QCOMPARE(sb->panel(2), QStringLiteral("Users: 12"));
         QCOMPARE(sb->panel(3), status3);
         QCOMPARE(sb->panel(4), status4);
-        QCOMPARE(sb->panel(5), QStringLiteral("Play: 00:05:00"));
-        QCOMPARE(sb->panel(6), QStringLiteral("Server: 10:05:00"));
+        const qint64 ticked = ticks.count();
+        const qint64 played = s.game().any_room_in(u"1") ? 5 * 60 + ticked : 5 * 60;
+        QCOMPARE(sb->panel(5), QStringLiteral("Play: ") + format_time_of_day(played));
+        QCOMPARE(sb->panel(6), QStringLiteral("Server: ") + format_time_of_day(10 * 3600 + 5 * 60 + ticked));
         QCOMPARE(s.h.windows().my_dashboard->lbl_game_info->text(), dashboard);
         QCOMPARE(s.h.sound.events.isEmpty() ? QString() : s.h.sound.events.last(), sound);
         QCOMPARE(s.table().round_timer->isActive(), round_timer);
