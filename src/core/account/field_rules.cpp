@@ -10,6 +10,7 @@ const FieldRule &field_rule(FieldKind kind)
     static const FieldRule note{u"&/<>^`{}~", u"&`^{}<>/~", 256, false};
     static const FieldRule referral{u"&/<>^{}~", u"&^{}/~<>", 13, true};
     static const FieldRule login_password{u"&/<>^{}~", u"", 16, false};
+    static const FieldRule wallet_address{u" &/<>^`{}~", u"&`^{}<>/~ ", 128, false};
     switch (kind) {
     case FieldKind::PlayerName: return player_name;
     case FieldKind::Password: return password;
@@ -17,6 +18,7 @@ const FieldRule &field_rule(FieldKind kind)
     case FieldKind::Note: return note;
     case FieldKind::ReferralCode: return referral;
     case FieldKind::LoginPassword: return login_password;
+    case FieldKind::WalletAddress: return wallet_address;
     }
     return player_name;
 }

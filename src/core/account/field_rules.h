@@ -18,6 +18,7 @@ enum class FieldKind {
     Note,          // 256, blanks allowed, no new lines
     ReferralCode,  // lower case, 13; blanks, hyphens and backticks pass
     LoginPassword, // login dialog: 16, no change rule
+    WalletAddress, // cashier withdrawal: 128, no blanks
 };
 
 struct FieldRule {

@@ -2,6 +2,7 @@
 
 #include "core/account/account_handlers.h"
 #include "core/admin/admin_handlers.h"
+#include "core/cashier/cashier_handlers.h"
 #include "core/game/game_handlers.h"
 #include "core/net/connection_reports.h"
 #include "core/session/session_handlers.h"
@@ -32,6 +33,7 @@ ClientCore::ClientCore(ClientSettings s, SoundOutput &sound_output, const Machin
     game_handlers = std::make_unique<GameHandlers>(*this);
     table_handlers = std::make_unique<TableHandlers>(*this);
     admin_handlers = std::make_unique<AdminHandlers>(*this);
+    cashier_handlers = std::make_unique<CashierHandlers>(*this);
 }
 
 ClientCore::~ClientCore()

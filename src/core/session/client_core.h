@@ -24,6 +24,7 @@ class AccountHandlers;
 class GameHandlers;
 class TableHandlers;
 class AdminHandlers;
+class CashierHandlers;
 
 // Everything of one client that is not a window: settings, session, game and
 // bets state, the connection and its dispatcher, the avatar cache and lover
@@ -67,6 +68,7 @@ public:
     std::unique_ptr<GameHandlers> game_handlers;
     std::unique_ptr<TableHandlers> table_handlers;
     std::unique_ptr<AdminHandlers> admin_handlers;
+    std::unique_ptr<CashierHandlers> cashier_handlers;
 
 Q_SIGNALS:
     void report_requested(const QStringList &lines, bool fatal, bool modal);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cashier/history_search.h"
 #include "ui/ui_context.h"
 
 #include <QWidget>
@@ -12,6 +13,8 @@ class QTabWidget;
 
 namespace dk {
 
+class AccountBalancesTab;
+class HistorySearchTab;
 class StatusPanels;
 
 // The cashier: account balances (payments and withdrawals) and the seven
@@ -24,23 +27,25 @@ public:
     // History searches are unavailable while a round is played.
     void set_searches_enabled(bool enabled);
 
-    static constexpr int kSearchKinds = 7;
+    static constexpr int kSearchKinds = kSearchKindCount;
 
     QTabWidget *pc_cashier = nullptr;
-    QWidget *ts_account_balances = nullptr;
+    AccountBalancesTab *ts_account_balances = nullptr;
     StatusPanels *sb_account_balances = nullptr;
     QLabel *lbl_deposits_balance = nullptr;
     QLabel *lbl_withdrawable_balance = nullptr;
     // In tab order: deposits, tickets, referrals, referral earnings, fans,
     // winnings, withdraws.
-    std::array<QWidget *, kSearchKinds> search_tabs{};
+    std::array<HistorySearchTab *, kSearchKinds> search_tabs{};
     std::array<QPushButton *, kSearchKinds> search_buttons{};
     std::array<QLabel *, kSearchKinds> search_infos{};
 
-private:
-    void show_balances();
-    void show_minimum_withdrawal();
+    HistorySearchTab *search_tab(SearchKind kind) const { return search_tabs[std::size_t(kind)]; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
     UiContext &ctx_;
 };
 
