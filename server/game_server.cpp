@@ -8,6 +8,7 @@
 #include "server/net/request.h"
 #include "server/net/session_hub.h"
 #include "server/net/wire_line.h"
+#include "server/payments_desk.h"
 #include "server/random_text.h"
 #include "server/request_stats.h"
 #include "server/server_context.h"
@@ -314,6 +315,8 @@ QString GameServer::run_command(const QString &line)
             return QStringLiteral("usage: card TOKENS (1 to 100000)");
         return QStringLiteral("top-up card of %1 tokens: Payment ID %2").arg(tokens).arg(id);
     }
+    if (auto answer = PaymentsDesk(*bank_).run(command, rest))
+        return *answer;
     if (command == u"status") {
         const Books b = bank_->books();
         return QStringLiteral(
@@ -325,7 +328,8 @@ QString GameServer::run_command(const QString &line)
             .arg(money_text(b.accounts), money_text(b.system), money_text(b.held));
     }
     if (command == u"help" || command.isEmpty()) {
-        return QStringLiteral("commands: exit | logout | notify TEXT | notify | card TOKENS | status | quit");
+        return QStringLiteral("commands: exit | logout | notify TEXT | notify | card TOKENS | %1 | status | quit")
+            .arg(PaymentsDesk::help());
     }
     return QStringLiteral("unknown command %1; try help").arg(command);
 }

@@ -286,6 +286,48 @@ bool Bank::withdraw(qint64 account_id, qint64 cents, const QString &destination,
     return tx.commit();
 }
 
+QList<QueuedWithdrawal> Bank::withdrawal_queue()
+{
+    QList<QueuedWithdrawal> out;
+    Statement s = db_.prepare("SELECT w.id, a.name, w.amount_cents, w.currency, w.wallet, w.created_at FROM withdraws w "
+                              "JOIN accounts a ON a.id = w.account_id WHERE w.status = 0 ORDER BY w.id");
+    while (s.next())
+        out.append({s.int64(0), s.text(1), s.int64(2), s.text(3), s.text(4), s.text(5)});
+    return out;
+}
+
+Bank::Settle Bank::settle_withdrawal(qint64 withdrawal_id, bool processed, QueuedWithdrawal *settled)
+{
+    Transaction tx(db_);
+    QueuedWithdrawal w;
+    qint64 account = 0;
+    {
+        Statement s = db_.prepare("SELECT w.id, a.name, w.amount_cents, w.currency, w.wallet, w.created_at, a.id "
+                                  "FROM withdraws w JOIN accounts a ON a.id = w.account_id "
+                                  "WHERE w.id = ? AND w.status = 0");
+        s.bind(1, withdrawal_id);
+        if (!s.next())
+            return Settle::NotWaiting;
+        w = {s.int64(0), s.text(1), s.int64(2), s.text(3), s.text(4), s.text(5)};
+        account = s.int64(6);
+    }
+    Statement mark = db_.prepare("UPDATE withdraws SET status = ?, processed_at = ? WHERE id = ? AND status = 0");
+    mark.bind(1, processed ? 1 : 2).bind(2, now_text()).bind(3, withdrawal_id);
+    if (!mark.run() || db_.changes() != 1)
+        return Settle::Failed;
+    if (!processed) {
+        Statement back = db_.prepare("UPDATE accounts SET winnings_cents = winnings_cents + ? WHERE id = ?");
+        back.bind(1, w.cents).bind(2, account);
+        if (!back.run())
+            return Settle::Failed;
+    }
+    if (!tx.commit())
+        return Settle::Failed;
+    if (settled)
+        *settled = w;
+    return Settle::Done;
+}
+
 Books Bank::books()
 {
     Books b;

@@ -43,6 +43,16 @@ struct RoomResult {
     QList<Place> places;
 };
 
+// A withdrawal to an external wallet that waits for the payments desk.
+struct QueuedWithdrawal {
+    qint64 id = 0;
+    QString player;
+    qint64 cents = 0;
+    QString currency;
+    QString wallet;
+    QString requested_at;
+};
+
 // Every movement of money, each in one transaction with its record, so an
 // interruption at any point leaves the books whole.
 class Bank {
@@ -79,6 +89,14 @@ public:
     // deposits at once; "ext" leaves it with the payments desk.
     bool withdraw(qint64 account_id, qint64 cents, const QString &destination, const QString &currency,
                   const QString &wallet);
+
+    // The withdrawals to external wallets still in progress, oldest first.
+    QList<QueuedWithdrawal> withdrawal_queue();
+    enum class Settle { Done, NotWaiting, Failed };
+    // The desk paid a queued withdrawal out (processed) or refused it
+    // (declined: the amount goes back to the player's winnings). Either is
+    // stamped with the time of the decision.
+    Settle settle_withdrawal(qint64 withdrawal_id, bool processed, QueuedWithdrawal *settled = nullptr);
 
     Books books();
 

@@ -158,6 +158,43 @@ private Q_SLOTS:
         QCOMPARE(rows[0].mid(1, 5), (QStringList{"2", "in", "`", "`", "1"}));
     }
 
+    void the_payments_desk_settles_external_withdrawals()
+    {
+        ServerOptions o = test_options();
+        o.min_withdrawal = 1;
+        Harness h(o);
+        Player a = h.player("anna");
+        Player b = h.player("bruno");
+        Player c = h.player("carla");
+        a->send(u"qz_remove_my_lover&", {a.id});
+        play_a_game(h, a, b, c); // anna wins 6 tokens, all hers
+        QCOMPARE(h.server.run_command(QStringLiteral("withdrawals")), QStringLiteral("no withdrawals waiting"));
+        for (const QString &amount : {QStringLiteral("2"), QStringLiteral("3")}) {
+            a->send(u"qz_withdraw&", {a.id, amount, "ext", "BTC", "bc1qwallet"});
+            QCOMPARE(a->take(u"qz_withdraw_responce").value(1), QStringLiteral("0"));
+        }
+        QCOMPARE(h.balances(a).winnings, qint64(100));
+        const QStringList queue = h.server.run_command(QStringLiteral("withdrawals")).split(u'\n');
+        QCOMPARE(queue.size(), 3);
+        QVERIFY(queue[1].contains(QStringLiteral("anna  2  BTC  bc1qwallet")));
+        const QString first = queue[1].section(u' ', 0, 0);
+        const QString second = queue[2].section(u' ', 0, 0);
+
+        QVERIFY(h.server.run_command(QStringLiteral("process ") + first).contains(QStringLiteral("marked processed")));
+        QVERIFY(h.server.run_command(QStringLiteral("process ") + first).contains(QStringLiteral("is not waiting")));
+        QVERIFY(h.server.run_command(QStringLiteral("decline ") + second).contains(QStringLiteral("returned")));
+        QVERIFY(h.server.run_command(QStringLiteral("decline x")).startsWith(QStringLiteral("usage")));
+        QCOMPARE(h.balances(a).winnings, qint64(400)); // the declined 3 came back
+        QCOMPARE(h.server.run_command(QStringLiteral("withdrawals")), QStringLiteral("no withdrawals waiting"));
+        QVERIFY(h.server.run_command(QStringLiteral("help")).contains(QStringLiteral("decline ID")));
+
+        const QList<QStringList> rows = search(a, u"qz_get_withdraws&");
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].value(5), QStringLiteral("1"));
+        QCOMPARE(rows[1].value(5), QStringLiteral("2"));
+        QVERIFY(QDateTime::fromString(rows[0].value(8), QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
+    }
+
     void server_statistics_for_administrators_only()
     {
         ServerOptions o = test_options();

@@ -7,7 +7,6 @@
 #include "ui/account/password_reset.h"
 #include "ui/account/referral.h"
 #include "ui/account/rule_edit.h"
-#include "ui/cashier/cashier.h"
 #include "ui/session/forced_logout.h"
 #include "ui/session/login_dialog.h"
 #include "ui/session/main_window.h"
@@ -88,9 +87,6 @@ void scenes_session(Shots &shots)
     w.password_reset->open_from_login();
     shots.save(w.password_reset, QStringLiteral("password_reset"));
     w.password_reset->hide();
-
-    shots.save(w.cashier, QStringLiteral("cashier_balances"));
-    w.cashier->hide();
 
     w.forced_logout->start_countdown(30);
     w.forced_logout->app_auto_close_timer->stop();
