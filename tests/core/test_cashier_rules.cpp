@@ -103,7 +103,6 @@ private Q_SLOTS:
         for (SearchKind kind : search_kinds()) {
             const SearchKindSpec &s = search_kind(kind);
             QCOMPARE(s.fields.first(), QStringLiteral("auto_id"));
-            QCOMPARE(s.widths.size(), s.fields.size());
             for (const SearchColumn &c : s.columns)
                 QVERIFY2(c.field > 0 || (c.field == 0 && c.title != u"Player Name"), qPrintable(s.caption));
             QCOMPARE(empty_search_result(kind).status, s.zero_texts);

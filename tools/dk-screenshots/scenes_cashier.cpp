@@ -3,15 +3,15 @@
 #include "client_harness.h"
 #include "core/cashier/cashier_handlers.h"
 #include "core/game/game_state.h"
-#include "ui/cashier/account_balances_tab.h"
 #include "ui/cashier/cashier.h"
 #include "ui/cashier/history_search_tab.h"
-#include "ui/cashier/withdraw_funds_page.h"
 
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+
+#include <cstdio>
 
 namespace dk::shots {
 namespace {
@@ -24,7 +24,8 @@ void search(test::ClientHarness &h, Tf_cashier *cashier, SearchKind kind, const 
     tab->btn_search->click();
     h.server.wait_for_request(search_kind(kind).request, 2000);
     h.server.send_line(response);
-    QTest::qWaitFor([tab] { return tab->btn_search->isEnabled(); }, 2000);
+    if (!QTest::qWaitFor([tab] { return tab->btn_search->isEnabled(); }, 2000))
+        std::printf("no response to %s\n", qPrintable(search_kind(kind).request));
     tab->dbg->selectRow(0);
 }
 
@@ -37,7 +38,8 @@ void scenes_cashier(Shots &shots)
         return;
     h.server.send_line(QStringLiteral(
         "qz_user_login_responce&0&8812&anna&bob&`&7&12&3&60&130.5&3.5&anna@example.org&likes red&0"));
-    QTest::qWaitFor([&h] { return h.core().session.logged_in; }, 3000);
+    if (!QTest::qWaitFor([&h] { return h.core().session.logged_in; }, 3000))
+        return;
     GameState &g = h.core().game;
     g.top_up_card_urls = {QStringLiteral("https://orvanta.example/cards/25"), QStringLiteral("https://orvanta.example/cards/50"),
                           QStringLiteral("https://orvanta.example/cards/100"), QStringLiteral("`")};
@@ -54,13 +56,9 @@ void scenes_cashier(Shots &shots)
     h.core().cashier_handlers->payment_timer().stop();
     h.server.send_line(QStringLiteral("qz_get_payment_status_responce&4410982231175&25&0"));
     QTest::qWait(50);
-    AccountBalancesTab *balances = cashier->ts_account_balances;
-    balances->pc_funds->setCurrentWidget(balances->withdraw);
-    balances->withdraw->ckb_internal_account->click();
     h.core().cashier_handlers->withdraw({QStringLiteral("30"), false, QString(), QString()});
     h.server.send_line(QStringLiteral("qz_withdraw_responce&1&in&115&100.5&3.5"));
     QTest::qWait(50);
-    balances->withdraw->e_withdraw_amount->setText(QStringLiteral("50"));
     shots.save(cashier, QStringLiteral("cashier_balances"));
 
     search(h, cashier, SearchKind::Deposits,

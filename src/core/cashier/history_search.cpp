@@ -11,10 +11,6 @@ namespace {
 
 const QString kTokens = QStringLiteral(" tokens");
 
-struct Field {
-    const char16_t *name;
-    int width;
-};
 
 struct Column {
     const char16_t *title;
@@ -22,19 +18,16 @@ struct Column {
 };
 
 SearchKindSpec make_spec(SearchKind kind, const char16_t *caption, const char16_t *words,
-                         std::initializer_list<Field> fields, std::initializer_list<Column> columns,
+                         std::initializer_list<const char16_t *> fields, std::initializer_list<Column> columns,
                          QStringList zero_texts, const char16_t *note = u"")
 {
-    SearchKindSpec s{kind, QString::fromUtf16(caption), QString(), QString(), {}, {}, {}, std::move(zero_texts),
+    SearchKindSpec s{kind, QString::fromUtf16(caption), QString(), QString(), {}, {}, std::move(zero_texts),
                      QString::fromUtf16(note)};
     s.request = QStringLiteral("qz_get_") + QString::fromUtf16(words) + u'&';
     s.response = QStringLiteral("qz_get_") + QString::fromUtf16(words) + QStringLiteral("_responce");
     s.fields << QStringLiteral("auto_id");
-    s.widths << 10;
-    for (const Field &f : fields) {
-        s.fields << QString::fromUtf16(f.name);
-        s.widths << f.width;
-    }
+    for (const char16_t *f : fields)
+        s.fields << QString::fromUtf16(f);
     for (const Column &c : columns)
         s.columns.append({QString::fromUtf16(c.title), s.field(c.field)});
     return s;
@@ -49,43 +42,43 @@ const std::array<SearchKindSpec, kSearchKindCount> &specs()
 {
     static const std::array<SearchKindSpec, kSearchKindCount> all = {
         make_spec(SearchKind::Deposits, u"Deposits", u"deposits",
-                  {{u"payment_id", 9}, {u"amount", 9}, {u"server_date_time", 22}},
+                  {u"payment_id", u"amount", u"server_date_time"},
                   {{u"", u"auto_id"}, {u"Payment Id", u"payment_id"}, {u"Amount", u"amount"},
                    {u"Date", u"server_date_time"}},
                   {count_text(0), QStringLiteral("Total Deposits: 0 tokens")}),
         make_spec(SearchKind::Tickets, u"Tickets", u"tickets",
-                  {{u"ticket_id", 40}, {u"game_id", 40}, {u"lover_name", 16}, {u"ticket_price", 10},
-                   {u"server_time", 8}, {u"server_date", 10}},
+                  {u"ticket_id", u"game_id", u"lover_name", u"ticket_price",
+                   u"server_time", u"server_date"},
                   {{u"", u"auto_id"}, {u"Ticket Price", u"ticket_price"}, {u"Lover Name", u"lover_name"},
                    {u"Time", u"server_time"}, {u"Date", u"server_date"}},
                   {count_text(0), QStringLiteral("Total Tickets Price: 0 tokens")}),
         make_spec(SearchKind::Referrals, u"Referrals", u"referrals",
-                  {{u"player_name", 16}, {u"register_account", 10}, {u"last_seen", 10}},
+                  {u"player_name", u"register_account", u"last_seen"},
                   {{u"Id", u"auto_id"}, {u"Player Name", u"player_name"}, {u"Register Account", u"register_account"},
                    {u"Last Seen", u"last_seen"}},
                   {count_text(0)}, u"Search by 'Register Account' field within set range."),
         make_spec(SearchKind::ReferralEarnings, u"Referrals Earnings", u"referral_earnings",
-                  {{u"player_name", 16}, {u"ticket_price", 10}, {u"last_ref_balance", 13}, {u"ref_earnings", 13},
-                   {u"server_time", 8}, {u"server_date", 10}},
+                  {u"player_name", u"ticket_price", u"last_ref_balance", u"ref_earnings",
+                   u"server_time", u"server_date"},
                   {{u"", u"auto_id"}, {u"Player Name", u"player_name"}, {u"Ticket Price", u"ticket_price"},
                    {u"Last Referrals Balance", u"last_ref_balance"}, {u"Referral Earnings", u"ref_earnings"},
                    {u"Time", u"server_time"}, {u"Date", u"server_date"}},
                   {count_text(0), QStringLiteral("Unique Referrals Count: 0"),
                    QStringLiteral("Total Referral Earnings: 0 tokens")}),
         make_spec(SearchKind::Fans, u"Fans", u"fans",
-                  {{u"player_name", 16}, {u"register_account", 10}, {u"last_seen", 10}},
+                  {u"player_name", u"register_account", u"last_seen"},
                   {{u"Id", u"auto_id"}, {u"Player Name", u"player_name"}, {u"Last Seen", u"last_seen"},
                    {u"Register Account", u"register_account"}},
                   {count_text(0)}, u"Search by 'Last Seen' field within set range."),
         make_spec(SearchKind::Winnings, u"Winnings", u"winnings",
-                  {{u"id", 9}, {u"game_id", 40}, {u"player_name", 16}, {u"lover_name", 16}, {u"winnings", 13},
-                   {u"server_time", 8}, {u"server_date", 10}},
+                  {u"id", u"game_id", u"player_name", u"lover_name", u"winnings",
+                   u"server_time", u"server_date"},
                   {{u"", u"auto_id"}, {u"Id", u"id"}, {u"Player Name", u"player_name"}, {u"Lover Name", u"lover_name"},
                    {u"Winnings", u"winnings"}, {u"Time", u"server_time"}, {u"Date", u"server_date"}},
                   {count_text(0), QStringLiteral("Total Winnings: 0 tokens")}),
         make_spec(SearchKind::Withdraws, u"Withdraws", u"withdraws",
-                  {{u"id", 9}, {u"amount", 9}, {u"destination", 20}, {u"currency_type", 48}, {u"wallet_address", 128},
-                   {u"status", 13}, {u"server_time", 8}, {u"server_date", 10}, {u"processed", 24}},
+                  {u"id", u"amount", u"destination", u"currency_type", u"wallet_address",
+                   u"status", u"server_time", u"server_date", u"processed"},
                   {{u"", u"auto_id"}, {u"Id", u"id"}, {u"Amount", u"amount"}, {u"Destination", u"destination"},
                    {u"Status", u"status"}, {u"Time", u"server_time"}, {u"Date", u"server_date"},
                    {u"Processed", u"processed"}},

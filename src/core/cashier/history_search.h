@@ -30,7 +30,6 @@ struct SearchKindSpec {
     QString request;     // "qz_get_deposits&"
     QString response;    // "qz_get_deposits_responce"
     QStringList fields;  // dataset fields, `auto_id` first
-    QList<int> widths;   // each field's width in characters
     QList<SearchColumn> columns;
     QStringList zero_texts; // the status bar before any search
     QString note;           // shown above the grid; empty for most kinds

@@ -57,7 +57,7 @@ AccountBalancesTab::AccountBalancesTab(UiContext &ctx, QWidget *parent)
     ts_withdraw->setObjectName(QStringLiteral("ts_withdraw"));
     pc_funds->addTab(ts_deposit, QStringLiteral("Deposit Funds"));
     pc_funds->addTab(ts_withdraw, QStringLiteral("Withdraw Funds"));
-    layout->addWidget(pc_funds, 3);
+    layout->addWidget(pc_funds, 1);
 
     pc_account_balances_log_help = new QTabWidget(this);
     pc_account_balances_log_help->setObjectName(QStringLiteral("pc_account_balances_log_help"));
@@ -91,7 +91,7 @@ AccountBalancesTab::AccountBalancesTab(UiContext &ctx, QWidget *parent)
     pc_account_balances_log_help->addTab(ts_account_balances_log, QStringLiteral("Log"));
     pc_account_balances_log_help->addTab(ts_account_balances_help, QStringLiteral("Help"));
     pc_account_balances_log_help->setCurrentWidget(ts_account_balances_help);
-    layout->addWidget(pc_account_balances_log_help, 2);
+    layout->addWidget(pc_account_balances_log_help, 1);
 
     sb_account_balances = new StatusPanels(QStringLiteral("sb_account_balances"),
                                            balance_panels(ctx.core.session) << QStringLiteral("Min: 0"), this);
@@ -133,6 +133,9 @@ void AccountBalancesTab::append_log(const QStringList &lines)
 {
     for (const QString &line : lines)
         memo_account_balances_log->appendPlainText(line);
+    // The newest lines in sight, whatever the player scrolled to before.
+    memo_account_balances_log->moveCursor(QTextCursor::End);
+    memo_account_balances_log->ensureCursorVisible();
     pc_account_balances_log_help->setCurrentWidget(ts_account_balances_log);
 }
 
