@@ -33,10 +33,7 @@ int main(int argc, char **argv)
     dk::shots::scenes_session(shots);
     dk::shots::scenes_game(shots);
     dk::shots::scenes_table(shots);
-<<<<<<< HEAD
     dk::shots::scenes_admin(shots);
-=======
     dk::shots::scenes_cashier(shots);
->>>>>>> 1b89ab4 (Payments desk: the operator lists queued withdrawals and marks them processed or declined; the cashier end to end against the reference server)
     return shots.saved() > 0 ? 0 : 1;
 }

@@ -24,10 +24,7 @@ private:
 void scenes_session(Shots &shots);
 void scenes_game(Shots &shots);
 void scenes_table(Shots &shots);
-<<<<<<< HEAD
 void scenes_admin(Shots &shots);
-=======
 void scenes_cashier(Shots &shots);
->>>>>>> 1b89ab4 (Payments desk: the operator lists queued withdrawals and marks them processed or declined; the cashier end to end against the reference server)
 
 } // namespace dk::shots
