@@ -29,17 +29,6 @@ bool reserved(QChar c)
 
 } // namespace
 
-bool valid_player_name(const QString &name)
-{
-    if (name.isEmpty() || name.size() > 13)
-        return false;
-    for (QChar c : name) {
-        if (reserved(c) || c == u' ' || c == u'-' || c.isUpper() || !c.isPrint() || c.unicode() > 0xFF)
-            return false;
-    }
-    return true;
-}
-
 bool valid_email(const QString &email)
 {
     if (email.isEmpty() || email.size() > 40)

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "core/account/player_names.h"
+
 #include <QString>
 
 namespace dk::srv {
 
-// A player name travels inside every broadcast record and log line of every
-// client, so it may hold nothing that a client would read as structure:
-// no quote (it swallows separators), no separator or mark, no blank, no
-// hyphen (the players lists split at it), no capital; at most 13 characters.
-bool valid_player_name(const QString &name);
+// Player names follow the client core's rule (valid_player_name): a name the
+// client could not use as its avatar file name is never given out.
+
 // An address with one "@" and a dot after it, none of the reserved characters,
 // at most 40 characters.
 bool valid_email(const QString &email);

@@ -14,9 +14,6 @@
 namespace dk::srv {
 namespace {
 
-// A client reads at most 65,535 bytes of a line, so the download of the
-// largest avatar must fit: 48,000 bytes take 64,000 characters.
-constexpr qsizetype kMaxAvatarBytes = 48'000;
 constexpr int kSearchLimit = 10;
 
 bool own_account(ClientSession &session, const QString &id_text)

@@ -2,6 +2,7 @@
 #include "core/account/avatar_codec.h"
 #include "core/account/jpeg_codec.h"
 #include "core/account/lover_directory.h"
+#include "core/account/player_names.h"
 #include "core/session/local_files.h"
 #include "core/session/session_state.h"
 
@@ -137,7 +138,7 @@ private Q_SLOTS:
         // The settings file beside the avatars folder must survive.
         QVERIFY(write_serial_number(s.session.settings_file, QStringLiteral("SN")));
         const QStringList before = all_files(s.dir.path());
-        QVERIFY(!AvatarCache::is_safe_file_name(name));
+        QVERIFY(!usable_as_file_name(name));
         QVERIFY(s.cache.avatar_file(name).isEmpty());
         QVERIFY(s.cache.store_download(download_line(name, "evil")).isEmpty());
         s.cache.ensure_avatar(name, QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
@@ -161,7 +162,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         Store s;
-        QVERIFY(AvatarCache::is_safe_file_name(name));
+        QVERIFY(usable_as_file_name(name));
         QCOMPARE(s.cache.store_download(download_line(name, tiny_jpeg())), name);
         QVERIFY(QFileInfo::exists(s.session.avatars_folder + name + QStringLiteral(".jpg")));
     }
@@ -207,6 +208,19 @@ private Q_SLOTS:
         const auto image = decode_jpeg(bytes);
         if (image)
             QCOMPARE(image->pixels.size(), qsizetype(image->width) * image->height * 3);
+    }
+
+    // libjpeg would fill a file that ends early with grey; such a file is
+    // broken, not a picture.
+    void a_jpeg_cut_short_is_refused()
+    {
+        RgbImage img{64, 64, QByteArray(64 * 64 * 3, 0)};
+        for (qsizetype i = 0; i < img.pixels.size(); ++i)
+            img.pixels[i] = char(i * 13);
+        const QByteArray good = encode_jpeg(img, 90);
+        QVERIFY(decode_jpeg(good));
+        QVERIFY(!decode_jpeg(good.left(good.size() - 2)));
+        QVERIFY(!decode_jpeg(good.left(good.size() * 2 / 3)));
     }
 
     void a_good_jpeg_round_trips()

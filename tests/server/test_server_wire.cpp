@@ -114,6 +114,12 @@ private Q_SLOTS:
         QTest::newRow("capital") << "Anna" << false;
         for (const char *c : {"'", "\"", "&", "^", "`", "~", "{", "}", "<", ">", "/", "-", " "})
             QTest::newRow(c) << QStringLiteral("an%1na").arg(QLatin1String(c)) << false;
+        // What the client could not use as the avatar file's name.
+        for (const char *c : {":", "?", "*", "|", "\\", "\t"})
+            QTest::newRow(c) << QStringLiteral("an%1na").arg(QLatin1String(c)) << false;
+        QTest::newRow("dot") << "." << false;
+        QTest::newRow("dot dot") << ".." << false;
+        QTest::newRow("dots inside") << "a.b" << true;
     }
     void player_names()
     {

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -163,6 +164,53 @@ private Q_SLOTS:
         QVERIFY(a->pnl_my_profile_buttons->isEnabled());
         QVERIFY(!h.core().account_handlers->account_request_pending);
         QCOMPARE(h.core().session.account_mode, QStringLiteral("register"));
+    }
+
+    void a_registration_without_a_serial_number_says_so_data()
+    {
+        QTest::addColumn<QString>("response");
+        QTest::newRow("empty marker") << "qz_update_register_my_account_responce&0&`";
+        QTest::newRow("no field") << "qz_update_register_my_account_responce&0";
+    }
+    void a_registration_without_a_serial_number_says_so()
+    {
+        QFETCH(QString, response);
+        test::ClientHarness h;
+        QVERIFY(h.connect_only());
+        Tf_my_account *a = show_account(h, QStringLiteral("register"));
+        a->e_player_name->setText(QStringLiteral("kim"));
+        a->e_password->setText(QStringLiteral("pw"));
+        a->e_retype_password->setText(QStringLiteral("pw"));
+        h.server.respond(QStringLiteral("qz_update_register_my_account&"), QStringList{response});
+        QTest::mouseClick(a->btn_send, Qt::LeftButton);
+        QTRY_VERIFY(h.windows().info->isVisible());
+        // The account exists: no field is to blame, and nothing unusable is kept.
+        QCOMPARE(info_lines(h), AccountHandlers::registered_without_serial_number_report());
+        QVERIFY(a->e_player_name->valid() && a->e_email->valid());
+        QVERIFY(a->pnl_my_profile_buttons->isEnabled());
+        QCOMPARE(h.core().session.account_mode, QStringLiteral("register"));
+        QVERIFY(!QFile::exists(h.core().session.settings_file));
+    }
+
+    // Pasting only refused characters leaves the field empty, and red.
+    void the_colour_follows_the_text_after_the_rule()
+    {
+        test::ClientHarness h;
+        QVERIFY(h.connect_only());
+        Tf_my_account *a = show_account(h, QStringLiteral("register"));
+        Tf_referral *r = h.windows().referral;
+        Tf_password_reset *p = h.windows().password_reset;
+        for (RuleLineEdit *e : {a->e_player_name, r->e_referral_code, p->e_player_name}) {
+            e->clear();
+            e->insert(QStringLiteral("x"));
+            QVERIFY(e->valid());
+            e->clear();
+            e->insert(QStringLiteral("&~{"));
+            QCOMPARE(e->text(), QString());
+            QVERIFY2(!e->valid(), qPrintable(e->objectName()));
+        }
+        a->e_player_name->insert(QStringLiteral("-"));
+        QVERIFY(!a->e_player_name->valid());
     }
 
     void live_checks_on_leaving_the_name_and_email()

@@ -41,6 +41,13 @@ private Q_SLOTS:
         QCOMPARE(e->text(), QStringLiteral("0"));
         QTest::mouseClick(t.dialog->btn_cancel, Qt::LeftButton);
         QCOMPARE(t.dialog->result(), int(QDialog::Rejected));
+
+        // Cancelled on a red "0": the next bet starts white again.
+        QVERIFY(t.dialog->value_marked_invalid());
+        t.dialog->ask(QStringLiteral("Red Bet"));
+        QVERIFY(!t.dialog->value_marked_invalid());
+        QCOMPARE(e->palette().color(QPalette::Base), QColor(Qt::white));
+        t.dialog->cancel_if_open();
     }
 
     void chips_add()

@@ -35,5 +35,6 @@ int main(int argc, char **argv)
     dk::shots::scenes_table(shots);
     dk::shots::scenes_admin(shots);
     dk::shots::scenes_cashier(shots);
+    dk::shots::scenes_account(shots);
     return shots.saved() > 0 ? 0 : 1;
 }

@@ -26,5 +26,6 @@ void scenes_game(Shots &shots);
 void scenes_table(Shots &shots);
 void scenes_admin(Shots &shots);
 void scenes_cashier(Shots &shots);
+void scenes_account(Shots &shots);
 
 } // namespace dk::shots

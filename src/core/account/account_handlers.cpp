@@ -31,6 +31,8 @@ AccountHandlers::AccountHandlers(ClientCore &core)
     d.on(u"qz_check_referral_code_responce", [this](const QString &l) { on_referral(l); });
     d.on(u"qz_reset_password_responce", [this](const QString &l) { on_reset_password(l); });
     d.on(u"qz_download_avatar_responce", [this](const QString &l) { core_.avatars.store_download(l); });
+    d.on(u"qz_upload_avatar_responce",
+         [this](const QString &l) { Q_EMIT avatar_upload_answered(split_fields(l).value(1)); });
 }
 
 QString AccountHandlers::account_request(const AccountForm &form)
@@ -91,6 +93,18 @@ void AccountHandlers::reset_password(const QString &name, const QString &email)
                             {or_empty_marker(core_.session.serial_number), or_empty_marker(name), or_empty_marker(email)}));
 }
 
+QString AccountHandlers::avatar_upload_request(const QString &player, QByteArrayView jpeg)
+{
+    return QStringLiteral("qz_upload_avatar&<player_name>") + player + QStringLiteral("</player_name><avatar>") +
+           encode_avatar_text(jpeg) + QStringLiteral("</avatar><avatar_hash>") + md5_digest(jpeg) +
+           QStringLiteral("</avatar_hash>");
+}
+
+void AccountHandlers::upload_avatar(QByteArrayView jpeg)
+{
+    core_.send(avatar_upload_request(core_.session.my_player_name, jpeg));
+}
+
 QStringList AccountHandlers::account_failure_report(const QString &code)
 {
     QStringList lines = {QStringLiteral("The task was not completed successfully!"), QString(),
@@ -104,6 +118,12 @@ QStringList AccountHandlers::account_failure_report(const QString &code)
     else
         lines << name_taken << email_taken;
     return lines;
+}
+
+QStringList AccountHandlers::registered_without_serial_number_report()
+{
+    return {QStringLiteral("The account was created, but the server sent no serial number for this computer."),
+            QString(), QStringLiteral("Please try to log in again later.")};
 }
 
 void AccountHandlers::on_check_player_name(const QString &line)
@@ -139,8 +159,15 @@ void AccountHandlers::on_account(const QString &line)
     const QString sn = s.serial_number;
     const bool usable_sn = !sn.isEmpty() && !is_empty_marker(sn);
     // A registration is only done when it brought a serial number to keep:
-    // without one the next start could not log in.
-    if (code == u"0" && (s.account_mode != u"register" || usable_sn)) {
+    // without one the next start could not log in. The account exists all
+    // the same, so the fields are not to blame and the report says so.
+    if (code == u"0" && s.account_mode == u"register" && !usable_sn) {
+        account_request_pending = false;
+        core_.report(registered_without_serial_number_report(), false);
+        Q_EMIT account_failed(true, true);
+        return;
+    }
+    if (code == u"0") {
         if (s.account_mode == u"register") {
             write_serial_number(s.settings_file, sn);
             s.account_mode = QStringLiteral("update");

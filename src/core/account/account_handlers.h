@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,10 @@ public:
     void send_account(AccountForm form);
     void check_referral_code(const QString &code);
     void reset_password(const QString &name, const QString &email);
+    // "qz_upload_avatar&" with the own avatar: the bytes of its JPEG file
+    // and their digest, between tags instead of "^" separators.
+    void upload_avatar(QByteArrayView jpeg);
+    static QString avatar_upload_request(const QString &player, QByteArrayView jpeg);
 
     // Set while a registration or update is in flight: no live checks then.
     bool account_request_pending = false;
@@ -48,6 +53,8 @@ public:
     QString referral_code;
 
     static QStringList account_failure_report(const QString &code);
+    // A registration answered "0" without a usable serial number.
+    static QStringList registered_without_serial_number_report();
 
 Q_SIGNALS:
     void player_name_checked(bool free);
@@ -57,6 +64,8 @@ Q_SIGNALS:
     void referral_checked(bool accepted);
     // "0" refused, "1" reset (with the new password).
     void password_reset_answered(const QString &code, const QString &password);
+    // "0" the server keeps the avatar; anything else it refused.
+    void avatar_upload_answered(const QString &code);
 
 private:
     void on_check_player_name(const QString &line);

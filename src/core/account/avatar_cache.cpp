@@ -1,6 +1,7 @@
 #include "core/account/avatar_cache.h"
 
 #include "core/account/avatar_codec.h"
+#include "core/account/player_names.h"
 #include "core/net/wire_text.h"
 #include "core/session/session_state.h"
 
@@ -17,25 +18,9 @@ AvatarCache::AvatarCache(const SessionState &session, Send send, QObject *parent
 {
 }
 
-bool AvatarCache::is_safe_file_name(QStringView name)
-{
-    if (name.isEmpty() || name == u"." || name == u".." || is_empty_marker(name) || name.size() > 64)
-        return false;
-    for (QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
-        switch (c.unicode()) {
-        case u'/': case u'\\': case u':': case u'*': case u'?': case u'"': case u'<': case u'>': case u'|':
-            return false;
-        default: break;
-        }
-    }
-    return true;
-}
-
 QString AvatarCache::avatar_file(const QString &player) const
 {
-    if (!is_safe_file_name(player) || session_.avatars_folder.isEmpty())
+    if (!usable_as_file_name(player) || session_.avatars_folder.isEmpty())
         return {};
     return session_.avatars_folder + player + QStringLiteral(".jpg");
 }
@@ -71,16 +56,17 @@ void AvatarCache::request_download(const QString &player)
         send_(request_line(u"qz_download_avatar&", {player}));
 }
 
+bool AvatarCache::holds_avatar(const QString &player, const QString &digest) const
+{
+    QFile file(avatar_file(player));
+    return file.open(QIODevice::ReadOnly) && md5_digest(file.readAll()) == digest;
+}
+
 void AvatarCache::ensure_avatar(const QString &player, const QString &digest)
 {
-    if (is_empty_marker(digest) || digest.isEmpty() || !is_safe_file_name(player))
+    if (is_empty_marker(digest) || digest.isEmpty() || !usable_as_file_name(player))
         return;
-    QFile file(avatar_file(player));
-    if (!file.open(QIODevice::ReadOnly)) {
-        request_download(player);
-        return;
-    }
-    if (md5_digest(file.readAll()) != digest)
+    if (!holds_avatar(player, digest))
         request_download(player);
 }
 

@@ -20,12 +20,8 @@ public:
 
     AvatarCache(const SessionState &session, Send send, QObject *parent = nullptr);
 
-    // A server-sent name is used as a file name only when it cannot leave
-    // the avatars folder or confuse the file system: not empty, not "." or
-    // "..", no path separators, drive colons, wildcard or control characters.
-    static bool is_safe_file_name(QStringView name);
-
-    // The avatar file of a player ("" for a name that is not safe).
+    // The avatar file of a player; "" for a name that is not usable as a file
+    // name (player_names.h), so a server-sent name never leaves the folder.
     QString avatar_file(const QString &player) const;
     bool has_avatar_file(const QString &player) const;
 
@@ -36,6 +32,8 @@ public:
     QString lover_picture(const QString &lover) const;
     QString default_picture(QStringView file_name) const; // application folder + name
 
+    // Whether the player's avatar file exists with exactly this digest.
+    bool holds_avatar(const QString &player, const QString &digest) const;
     // Asks the server for the player's avatar when the digest is not the
     // empty marker and the file is missing or differs.
     void ensure_avatar(const QString &player, const QString &digest);

@@ -7,6 +7,10 @@
 
 namespace dk {
 
+// The largest avatar file the server takes: its download (ceil(8n/6)
+// characters) must stay within what a client reads of one line.
+inline constexpr qsizetype kMaxAvatarBytes = 48'000;
+
 // Avatar pictures travel as text: 6 bits per character, most significant
 // first, alphabet "0-9A-Za-z+/", no padding (n bytes give ceil(8n/6) chars).
 QString encode_avatar_text(QByteArrayView bytes);

@@ -11,6 +11,7 @@ const FieldRule &field_rule(FieldKind kind)
     static const FieldRule referral{u"&/<>^{}~", u"&^{}/~<>", 13, true};
     static const FieldRule login_password{u"&/<>^{}~", u"", 16, false};
     static const FieldRule wallet_address{u" &/<>^`{}~", u"&`^{}<>/~ ", 128, false};
+    static const FieldRule player_search{u" &/<>^`{}~", u"&`^{}<>/~ ", 16, false};
     switch (kind) {
     case FieldKind::PlayerName: return player_name;
     case FieldKind::Password: return password;
@@ -19,6 +20,7 @@ const FieldRule &field_rule(FieldKind kind)
     case FieldKind::ReferralCode: return referral;
     case FieldKind::LoginPassword: return login_password;
     case FieldKind::WalletAddress: return wallet_address;
+    case FieldKind::PlayerSearch: return player_search;
     }
     return player_name;
 }

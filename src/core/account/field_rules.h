@@ -19,6 +19,7 @@ enum class FieldKind {
     ReferralCode,  // lower case, 13; blanks, hyphens and backticks pass
     LoginPassword, // login dialog: 16, no change rule
     WalletAddress, // cashier withdrawal: 128, no blanks
+    PlayerSearch,  // the lover search: 16, hyphens pass, blanks do not
 };
 
 struct FieldRule {

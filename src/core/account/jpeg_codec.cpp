@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace dk {
 namespace {
@@ -24,6 +25,14 @@ void on_error(j_common_ptr info)
 
 void on_message(j_common_ptr) {}
 
+// libjpeg only warns when the data ends early and fills the rest with grey;
+// a picture cut short is a broken file here, like any other corrupt one.
+void on_warning(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        on_error(info);
+}
+
 } // namespace
 
 std::optional<RgbImage> decode_jpeg(QByteArrayView data, qint64 max_pixels)
@@ -35,6 +44,7 @@ std::optional<RgbImage> decode_jpeg(QByteArrayView data, qint64 max_pixels)
     info.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = on_error;
     err.pub.output_message = on_message;
+    err.pub.emit_message = on_warning;
     // Everything the jump may skip over lives outside this frame's locals.
     auto *image = new RgbImage;
     if (setjmp(err.jump)) {
@@ -105,6 +115,18 @@ QByteArray encode_jpeg(const RgbImage &image, int quality)
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return out;
+}
+
+QByteArray encode_jpeg_within(const RgbImage &image, qsizetype max_bytes)
+{
+    for (int quality = 90; quality >= 10; quality -= 5) {
+        QByteArray jpeg = encode_jpeg(image, quality);
+        if (jpeg.isEmpty())
+            return {};
+        if (jpeg.size() <= max_bytes)
+            return jpeg;
+    }
+    return {};
 }
 
 } // namespace dk

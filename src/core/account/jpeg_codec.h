@@ -19,4 +19,8 @@ struct RgbImage {
 std::optional<RgbImage> decode_jpeg(QByteArrayView data, qint64 max_pixels = 40'000'000);
 QByteArray encode_jpeg(const RgbImage &image, int quality = 75);
 
+// The image at the best quality, from 90 down in steps of 5 to 10, whose file
+// fits max_bytes; empty when none does.
+QByteArray encode_jpeg_within(const RgbImage &image, qsizetype max_bytes);
+
 } // namespace dk

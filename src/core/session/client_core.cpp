@@ -1,6 +1,7 @@
 #include "core/session/client_core.h"
 
 #include "core/account/account_handlers.h"
+#include "core/account/lover_handlers.h"
 #include "core/admin/admin_handlers.h"
 #include "core/cashier/cashier_handlers.h"
 #include "core/game/game_handlers.h"
@@ -30,6 +31,7 @@ ClientCore::ClientCore(ClientSettings s, SoundOutput &sound_output, const Machin
 
     session_handlers = std::make_unique<SessionHandlers>(*this);
     account_handlers = std::make_unique<AccountHandlers>(*this);
+    lover_handlers = std::make_unique<LoverHandlers>(*this);
     game_handlers = std::make_unique<GameHandlers>(*this);
     table_handlers = std::make_unique<TableHandlers>(*this);
     admin_handlers = std::make_unique<AdminHandlers>(*this);

@@ -21,6 +21,7 @@ namespace dk {
 
 class SessionHandlers;
 class AccountHandlers;
+class LoverHandlers;
 class GameHandlers;
 class TableHandlers;
 class AdminHandlers;
@@ -65,6 +66,7 @@ public:
     // its names to the dispatcher when it is made.
     std::unique_ptr<SessionHandlers> session_handlers;
     std::unique_ptr<AccountHandlers> account_handlers;
+    std::unique_ptr<LoverHandlers> lover_handlers;
     std::unique_ptr<GameHandlers> game_handlers;
     std::unique_ptr<TableHandlers> table_handlers;
     std::unique_ptr<AdminHandlers> admin_handlers;

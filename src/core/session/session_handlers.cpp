@@ -2,6 +2,7 @@
 
 #include "core/account/avatar_codec.h"
 #include "core/net/code_page.h"
+#include "core/net/name_fields.h"
 #include "core/net/wire_values.h"
 #include "core/session/client_core.h"
 #include "core/session/local_files.h"
@@ -18,24 +19,6 @@ namespace {
 QString value_or_blank(const QString &field)
 {
     return is_empty_marker(field) ? QString() : field;
-}
-
-// The presence broadcasts carry player names, and a name may hold an
-// apostrophe, which the general splitter would take for an opening quote and
-// swallow the rest of the line. Names never hold "&" or "^", so a plain split
-// at those is exact here.
-QStringList presence_fields(const QString &line)
-{
-    QStringList out;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= line.size(); ++i) {
-        if (i == line.size() || line[i] == u'&' || line[i] == u'^') {
-            if (i > start)
-                out << line.mid(start, i - start);
-            start = i + 1;
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -188,7 +171,9 @@ void SessionHandlers::on_login(const QString &line)
 
 void SessionHandlers::on_presence(const QString &line, bool login)
 {
-    const QStringList f = presence_fields(line);
+    // Names may hold an apostrophe, which split_fields would take for an
+    // opening quote; they never hold a separator.
+    const QStringList f = split_at_separators(line);
     const auto count = to_int32(f.value(1));
     if (!count)
         return;
@@ -211,7 +196,7 @@ void SessionHandlers::on_presence(const QString &line, bool login)
 
 void SessionHandlers::on_new_player(const QString &line)
 {
-    const QStringList f = presence_fields(line);
+    const QStringList f = split_at_separators(line);
     if (f.size() < 3)
         return;
     Q_EMIT core_.session.system_log_requested({new_player_line(f[1], f[2])});

@@ -2,6 +2,7 @@
 
 #include "core/account/account_handlers.h"
 #include "core/session/client_core.h"
+#include "ui/account/my_lover_tab.h"
 #include "ui/account/rule_edit.h"
 #include "ui/account/set_my_avatar.h"
 #include "ui/widgets/avatar_image.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -47,7 +47,8 @@ Tf_my_account::Tf_my_account(UiContext &ctx, QWidget *parent)
     pgc_my_account = new QTabWidget(this);
     pgc_my_account->setObjectName(QStringLiteral("pgc_my_account"));
     ts_my_profile = build_profile_tab();
-    ts_my_lover = build_lover_tab();
+    ts_my_lover = new MyLoverTab(ctx, this);
+    lbl_my_lover = ts_my_lover->lbl_my_lover;
     pgc_my_account->addTab(ts_my_profile, QStringLiteral("My Profile"));
     pgc_my_account->addTab(ts_my_lover, QStringLiteral("My Lover"));
     auto *layout = new QVBoxLayout(this);
@@ -56,7 +57,7 @@ Tf_my_account::Tf_my_account(UiContext &ctx, QWidget *parent)
     ClientCore &core = ctx_.core;
     AccountHandlers &account = *core.account_handlers;
 
-    connect(e_player_name, &QLineEdit::textChanged, this,
+    connect(e_player_name, &RuleLineEdit::text_settled, this,
             [this](const QString &t) { e_player_name->set_valid(!t.isEmpty()); });
     connect(e_password, &QLineEdit::textChanged, this, &Tf_my_account::passwords_changed);
     connect(e_retype_password, &QLineEdit::textChanged, this, &Tf_my_account::passwords_changed);
@@ -74,10 +75,17 @@ Tf_my_account::Tf_my_account(UiContext &ctx, QWidget *parent)
     connect(btn_send, &QPushButton::clicked, this, &Tf_my_account::btn_sendClick);
     connect(btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btn_set_my_avatar, &QPushButton::clicked, this, [this] {
-        if (Tf_set_my_avatar *w = ctx_.windows.set_my_avatar) {
-            w->show();
-            w->raise();
-        }
+        if (Tf_set_my_avatar *w = ctx_.windows.set_my_avatar)
+            w->open_beside_account();
+    });
+    // The editor belongs to this window's visit.
+    connect(this, &QDialog::finished, this, [this] {
+        if (Tf_set_my_avatar *w = ctx_.windows.set_my_avatar)
+            w->hide();
+    });
+    connect(pgc_my_account, &QTabWidget::currentChanged, this, [this] {
+        if (pgc_my_account->currentWidget() == ts_my_lover)
+            ts_my_lover->tab_shown();
     });
 
     connect(&account, &AccountHandlers::player_name_checked, this, [this](bool free) { e_player_name->set_valid(free); });
@@ -94,9 +102,7 @@ Tf_my_account::Tf_my_account(UiContext &ctx, QWidget *parent)
     });
 
     connect(&core.session, &SessionState::login_completed, this, &Tf_my_account::fill_from_login);
-    connect(&core.session, &SessionState::lover_changed, this, &Tf_my_account::show_lover);
     img_my_avatar->follow_own_avatar(core);
-    img_my_lover_avatar->follow_own_lover(core);
 }
 
 QWidget *Tf_my_account::build_profile_tab()
@@ -158,44 +164,6 @@ QWidget *Tf_my_account::build_profile_tab()
     return tab;
 }
 
-QWidget *Tf_my_account::build_lover_tab()
-{
-    auto *tab = new QWidget(this);
-    tab->setObjectName(QStringLiteral("ts_my_lover"));
-    ntbk_my_lover = new QStackedWidget(tab);
-    ntbk_my_lover->setObjectName(QStringLiteral("ntbk_my_lover"));
-
-    page_set_my_lover = new QWidget(ntbk_my_lover);
-    page_set_my_lover->setObjectName(QStringLiteral("set_my_lover"));
-    auto *set_layout = new QVBoxLayout(page_set_my_lover);
-    set_layout->addWidget(label(QStringLiteral("My Lover - Who do I LOVE?"), page_set_my_lover));
-    set_layout->addStretch(1);
-
-    page_show_my_lover = new QWidget(ntbk_my_lover);
-    page_show_my_lover->setObjectName(QStringLiteral("show_my_lover"));
-    auto *show_layout = new QGridLayout(page_show_my_lover);
-    lbl_my_lover = label(QStringLiteral("Not Set"), page_show_my_lover, QStringLiteral("lbl_my_lover"));
-    img_my_lover_avatar =
-        new AvatarImage(QStringLiteral("img_my_lover_avatar"), page_show_my_lover, AvatarShape::Form::Circle);
-    img_my_lover_avatar->setFixedSize(100, 100);
-    btn_remove_my_lover = new QPushButton(QStringLiteral("Remove My Lover"), page_show_my_lover);
-    btn_remove_my_lover->setObjectName(QStringLiteral("btn_remove_my_lover"));
-    show_layout->addWidget(label(QStringLiteral("My Lover:"), page_show_my_lover, QStringLiteral("lbl_my_lover_txt")), 0, 0);
-    show_layout->addWidget(lbl_my_lover, 0, 1);
-    show_layout->addWidget(img_my_lover_avatar, 1, 0, 1, 2, Qt::AlignLeft);
-    show_layout->addWidget(btn_remove_my_lover, 2, 0);
-    show_layout->addWidget(label(QStringLiteral("Have a New Lover? Remove the current and set a new one."),
-                                 page_show_my_lover, QStringLiteral("lbl_my_lover_info")),
-                           3, 0, 1, 2);
-    show_layout->setRowStretch(4, 1);
-
-    ntbk_my_lover->addWidget(page_set_my_lover);
-    ntbk_my_lover->addWidget(page_show_my_lover);
-    auto *layout = new QVBoxLayout(tab);
-    layout->addWidget(ntbk_my_lover);
-    return tab;
-}
-
 void Tf_my_account::fill_from_login()
 {
     const SessionState &s = ctx_.core.session;
@@ -206,18 +174,6 @@ void Tf_my_account::fill_from_login()
     e_password->setText(s.my_password);
     e_retype_password->setText(s.my_password);
     memo_note->setPlainText(s.my_note);
-}
-
-void Tf_my_account::show_lover()
-{
-    const QString &lover = ctx_.core.session.my_lover;
-    if (lover.isEmpty()) {
-        lbl_my_lover->setText(QStringLiteral("Not Set"));
-        ntbk_my_lover->setCurrentWidget(page_set_my_lover);
-    } else {
-        lbl_my_lover->setText(lover);
-        ntbk_my_lover->setCurrentWidget(page_show_my_lover);
-    }
 }
 
 void Tf_my_account::passwords_changed()

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ui/account/my_lover_tab.h"
 #include "ui/ui_context.h"
 
 #include <QDialog>
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QTabWidget;
 
 namespace dk {
@@ -25,7 +25,7 @@ public:
 
     QTabWidget *pgc_my_account = nullptr;
     QWidget *ts_my_profile = nullptr;
-    QWidget *ts_my_lover = nullptr;
+    MyLoverTab *ts_my_lover = nullptr;
 
     QLabel *lbl_SN_value = nullptr;
     RuleLineEdit *e_player_name = nullptr;
@@ -39,13 +39,8 @@ public:
     QPushButton *btn_cancel = nullptr;
     QPushButton *btn_send = nullptr;
 
-    // The lover tab's two pages; the searches and lover changes fill them.
-    QStackedWidget *ntbk_my_lover = nullptr;
-    QWidget *page_set_my_lover = nullptr;
-    QWidget *page_show_my_lover = nullptr;
+    // The lover tab's label of the own lover ("Not Set" when none).
     QLabel *lbl_my_lover = nullptr;
-    AvatarImage *img_my_lover_avatar = nullptr;
-    QPushButton *btn_remove_my_lover = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -53,9 +48,7 @@ protected:
 
 private:
     QWidget *build_profile_tab();
-    QWidget *build_lover_tab();
     void fill_from_login();
-    void show_lover();
     void btn_sendClick();
     void passwords_changed();
 

@@ -34,7 +34,7 @@ Tf_password_reset::Tf_password_reset(UiContext &ctx, QWidget *parent)
     grid->addWidget(btn_reset_password, 2, 2);
     resize(520, 130);
 
-    connect(e_player_name, &QLineEdit::textChanged, this,
+    connect(e_player_name, &RuleLineEdit::text_settled, this,
             [this](const QString &t) { e_player_name->set_valid(!t.isEmpty()); });
     connect(btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btn_reset_password, &QPushButton::clicked, this, &Tf_password_reset::btn_reset_passwordClick);

@@ -56,7 +56,7 @@ Tf_referral::Tf_referral(UiContext &ctx, QWidget *parent)
     grid->addWidget(btn_exit, 2, 2);
     resize(520, 260);
 
-    connect(e_referral_code, &QLineEdit::textChanged, this,
+    connect(e_referral_code, &RuleLineEdit::text_settled, this,
             [this](const QString &t) { e_referral_code->set_valid(!t.isEmpty()); });
     connect(btn_send, &QPushButton::clicked, this, &Tf_referral::btn_sendClick);
     connect(btn_exit, &QPushButton::clicked, this, &Tf_referral::btn_exitClick);

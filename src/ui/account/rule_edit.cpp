@@ -49,10 +49,12 @@ void RuleLineEdit::focusOutEvent(QFocusEvent *event)
 void RuleLineEdit::on_changed(const QString &text)
 {
     const QString clean = apply_change_rule(kind_, text);
-    if (clean == text)
+    if (clean == text) {
+        Q_EMIT text_settled(text);
         return;
+    }
     const int cursor = cursorPosition() - int(text.size() - clean.size());
-    setText(clean); // runs this rule once more, which leaves the text alone
+    setText(clean); // runs this rule once more, which settles the text
     setCursorPosition(qBound(0, cursor, int(clean.size())));
 }
 

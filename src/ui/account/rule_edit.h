@@ -21,6 +21,9 @@ public:
 
 Q_SIGNALS:
     void focus_lost();
+    // The text after the change rule, once per change; colour rules follow
+    // this rather than textChanged, which also reports the text before.
+    void text_settled(const QString &text);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -145,6 +145,11 @@ RoomsView::RoomsView(UiContext &ctx, QWidget *parent)
             if (!file.isEmpty() && img->file() == file)
                 img->load_file(file);
         }
+        // Places that showed a default picture for want of the file.
+        for (int room = 0; room < kRoomCount; ++room) {
+            render_leaders(room);
+            render_last_join(room);
+        }
     });
 
     hook_avatar_popups();

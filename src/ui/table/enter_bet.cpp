@@ -141,6 +141,9 @@ void Tf_enter_bet::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     e_bet_value->setText(QStringLiteral("0"));
+    // The text may already be "0" (a refused entry left it so, in red), and
+    // then setting it again reports no change: colour it here.
+    value_changed(e_bet_value->text());
     e_bet_value->selectAll();
     e_bet_value->setFocus();
 }

@@ -134,6 +134,7 @@ void AvatarImage::follow_own_avatar(ClientCore &core)
         if (!load_file(path))
             load_file(core.avatars.default_picture(u"dpa.jpg"));
     };
+    follows_own_avatar_ = true;
     connect(&core.session, &SessionState::own_avatar_changed, this, reload);
 }
 
@@ -145,6 +146,11 @@ void AvatarImage::follow_own_lover(ClientCore &core)
             load_file(core.avatars.default_picture(u"dla.jpg"));
     };
     connect(&core.session, &SessionState::lover_changed, this, reload);
+    // The lover's picture may arrive after the lover was set.
+    connect(&core.avatars, &AvatarCache::avatar_stored, this, [reload, &core](const QString &player) {
+        if (player == core.session.my_lover)
+            reload();
+    });
 }
 
 void AvatarImage::paintEvent(QPaintEvent *)

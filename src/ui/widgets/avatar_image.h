@@ -62,6 +62,8 @@ public:
     // the session announces changes.
     void follow_own_avatar(ClientCore &core);
     void follow_own_lover(ClientCore &core);
+    // One of the own-avatar mirrors, which the avatar editor fills with its cut.
+    bool follows_own_avatar() const { return follows_own_avatar_; }
 
 Q_SIGNALS:
     void picture_changed();
@@ -74,6 +76,7 @@ private:
     QImage picture_;
     QString file_;
     AvatarShape *shape_ = nullptr;
+    bool follows_own_avatar_ = false;
 };
 
 } // namespace dk

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -36,7 +37,10 @@ void QtDesktop::open_folder(const QString &path)
 
 QString QtDesktop::open_file_name(QWidget *parent, const QString &title, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    const QString file = QFileDialog::getOpenFileName(parent, title, open_folder_, filter);
+    if (!file.isEmpty())
+        open_folder_ = QFileInfo(file).absolutePath();
+    return file;
 }
 
 QString QtDesktop::save_file_name(QWidget *parent, const QString &title, const QString &filter,

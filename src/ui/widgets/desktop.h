@@ -37,6 +37,10 @@ public:
     QString open_file_name(QWidget *parent, const QString &title, const QString &filter) override;
     QString save_file_name(QWidget *parent, const QString &title, const QString &filter,
                            const QString &default_suffix) override;
+
+private:
+    // An open dialog starts where the last one found its file.
+    QString open_folder_;
 };
 
 } // namespace dk

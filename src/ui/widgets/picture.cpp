@@ -1,5 +1,6 @@
 #include "ui/widgets/picture.h"
 
+#include "core/account/avatar_codec.h"
 #include "core/account/jpeg_codec.h"
 
 #include <QFile>
@@ -22,7 +23,9 @@ QImage load_jpeg_picture(const QString &path)
     return image;
 }
 
-QByteArray encode_jpeg_picture(const QImage &image, int quality)
+namespace {
+
+RgbImage rgb_pixels(const QImage &image)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     RgbImage raw;
@@ -31,7 +34,19 @@ QByteArray encode_jpeg_picture(const QImage &image, int quality)
     raw.pixels.resize(qsizetype(raw.width) * raw.height * 3);
     for (int y = 0; y < raw.height; ++y)
         std::memcpy(raw.pixels.data() + qsizetype(y) * raw.width * 3, rgb.constScanLine(y), size_t(raw.width) * 3);
-    return encode_jpeg(raw, quality);
+    return raw;
+}
+
+} // namespace
+
+QByteArray encode_jpeg_picture(const QImage &image, int quality)
+{
+    return encode_jpeg(rgb_pixels(image), quality);
+}
+
+QByteArray encode_avatar_jpeg(const QImage &image)
+{
+    return encode_jpeg_within(rgb_pixels(image), kMaxAvatarBytes);
 }
 
 } // namespace dk
