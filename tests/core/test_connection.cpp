@@ -5,6 +5,7 @@
 #include "core/net/wsocket_qz.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -130,6 +131,39 @@ private Q_SLOTS:
         server.send_line(line);
         QTRY_COMPARE(lines.size(), 1);
         QCOMPARE(lines.at(0).at(0).toString(), line);
+    }
+
+    void lines_keep_coming_while_a_handler_holds_a_box_open()
+    {
+        // A handler that opens a modal box runs the box's loop until the
+        // player closes it; lines from the same read and lines sent while the
+        // box is open are handled inside that loop, in arrival order.
+        test::FakeServer server;
+        WSocketQZ socket;
+        QStringList seen;
+        QStringList seen_by_the_box;
+        const QByteArray bulk(4 * 1024 * 1024, 'b');
+        connect(&socket, &WSocketQZ::line_received, this, [&](const QString &line) {
+            seen << line;
+            if (line != u"qz_box&1")
+                return;
+            QEventLoop box;
+            QTimer::singleShot(5000, &box, &QEventLoop::quit);
+            connect(&socket, &WSocketQZ::line_received, &box, [&](const QString &later) {
+                if (later == u"qz_after&3")
+                    box.quit();
+            });
+            server.send_raw(bulk + "\r\nqz_after&3\r\n"); // dropped over-long line, then one more
+            box.exec();
+            seen_by_the_box = seen;
+        });
+        socket.connect_to_server(QStringLiteral("127.0.0.1"), server.port());
+        QVERIFY(server.wait_for_client());
+        QTRY_COMPARE(socket.state(), WSocketQZ::State::Connected);
+        server.send_raw("qz_before&0\r\nqz_box&1\r\nqz_same_read&2\r\n");
+        const QStringList expected{"qz_before&0", "qz_box&1", "qz_same_read&2", "qz_after&3"};
+        QTRY_COMPARE_WITH_TIMEOUT(seen_by_the_box, expected, 8000);
+        QCOMPARE(seen, expected);
     }
 
     void wait_pumping_waits_and_dispatches()

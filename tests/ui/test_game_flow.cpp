@@ -6,6 +6,7 @@
 
 #include "core/game/game_texts.h"
 #include "core/net/code_page.h"
+#include "core/table/bet_texts.h"
 #include "ui/game/my_dashboard.h"
 #include "ui/game/game_entry_confirmation.h"
 #include "ui/game/number_history.h"
@@ -214,6 +215,23 @@ private Q_SLOTS:
         QVERIFY(s.play(QStringLiteral("qz_get_player_earnings_responce&12.5&7.75")));
         QCOMPARE(s.h.core().session.winnings_text, QStringLiteral("12.5"));
         QCOMPARE(s.h.core().session.withdrawable_balance(), 20);
+    }
+
+    void lines_are_handled_while_the_rng_warning_is_open()
+    {
+        // Parameters outside 32 bits make the after-game handler open the RNG
+        // tester's warning box; the server's next lines must not wait for the
+        // player to close it.
+        GameSession s;
+        QVERIFY(s.ok);
+        bool earnings_while_open = false;
+        s.h.desktop.while_open = [&] {
+            s.h.server.send_line(QStringLiteral("qz_get_player_earnings_responce&12.5&7.75"));
+            earnings_while_open = QTest::qWaitFor([&] { return s.h.core().session.winnings_text == u"12.5"; }, 5000);
+        };
+        QVERIFY(s.play(QStringLiteral("qz_after_game&11&4294967296&33&1,2,3")));
+        QCOMPARE(s.h.desktop.texts(QStringLiteral("warn")), QStringList{bet_texts::kRngValueRange});
+        QVERIFY(earnings_while_open);
     }
 
     void a_paid_game_joined_while_running_ends_in_dasher_mode()

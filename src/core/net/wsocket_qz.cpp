@@ -15,7 +15,11 @@ WSocketQZ::WSocketQZ(QObject *parent)
     setObjectName(QStringLiteral("WSocketQZ"));
     connect(socket_, &QTcpSocket::connected, this, &WSocketQZ::on_connected);
     connect(socket_, &QTcpSocket::errorOccurred, this, &WSocketQZ::on_error);
-    connect(socket_, &QTcpSocket::readyRead, this, &WSocketQZ::on_ready_read);
+    // channelReadyRead, not readyRead: Qt does not emit readyRead again while
+    // its slot runs, so a handler that opened a modal box from in there would
+    // stop the reading until the box closed. channelReadyRead also comes
+    // through the box's loop, and the lines read there are handled there.
+    connect(socket_, &QTcpSocket::channelReadyRead, this, &WSocketQZ::on_ready_read);
     connect(socket_, &QTcpSocket::disconnected, this, [this] {
         if (state_ == State::Connected && !closing_) {
             set_state(State::Ended);
