@@ -204,7 +204,7 @@ void GameHandlers::refresh_ticket_panels_and_counts()
 
 void GameHandlers::refresh_player_counts()
 {
-    int real_players = 0;
+    qint64 real_players = 0;
     for (int i = R5; i < kRoomCount; ++i)
         real_players += g_.room(i).room_players;
     g_.set_status(0, QStringLiteral("Real Players: ") + QString::number(real_players));

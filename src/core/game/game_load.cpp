@@ -8,6 +8,7 @@
 #include "core/game/game_state.h"
 #include "core/game/game_texts.h"
 #include "core/game/line_fields.h"
+#include "core/net/server_numbers.h"
 #include "core/game/room_rules.h"
 #include "core/game/table_clock.h"
 #include "core/session/client_core.h"
@@ -119,7 +120,7 @@ void GameHandlers::on_load_game(const QString &line)
 
     // 8. A closed phase of a running game counts down at the table.
     if (g.any_room_in(u"1") && g.round_phase == 2)
-        g.table.round.start(g.round_seconds_left * 1000);
+        g.table.round.start(timer_ms(g.round_seconds_left));
 
     // 9. The round panel.
     Q_EMIT g.round_panel_check();

@@ -8,6 +8,7 @@
 #include "core/game/game_state.h"
 #include "core/game/game_texts.h"
 #include "core/game/line_fields.h"
+#include "core/net/server_numbers.h"
 #include "core/game/room_rules.h"
 #include "core/game/table_clock.h"
 #include "core/net/code_page.h"
@@ -307,8 +308,8 @@ void GameHandlers::on_forced_exit(const QString &)
 {
     const int pause = g_.pause_seconds;
     // A pause shorter than the 20 seconds kept back closes the table at once.
-    const int seconds = std::max(0, pause - 20);
-    const int countdown_ms = int(std::clamp<qint64>(qint64(pause) * 1000 - 20000, 0, INT_MAX));
+    const int seconds = pause > 20 ? pause - 20 : 0;
+    const int countdown_ms = std::max(0, timer_ms(pause) - 20000);
     start_auto_close(seconds, countdown_ms);
     Q_EMIT g_.table_changed();
     Q_EMIT g_.forced_exit();

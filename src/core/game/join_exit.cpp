@@ -5,6 +5,7 @@
 #include "core/game/game_state.h"
 #include "core/game/game_texts.h"
 #include "core/game/line_fields.h"
+#include "core/net/server_numbers.h"
 #include "core/game/room_rules.h"
 #include "core/game/table_clock.h"
 #include "core/session/client_core.h"
@@ -93,7 +94,7 @@ void GameHandlers::on_join_response(const QString &line)
         t.round_info_bottom = room_game_info_text(R0, g.start_balance, g.end_balance, g.rounds_per_game);
         t.set_board_enabled(false);
         const int s = seconds_between(g.game_start_moment, g.server_moment);
-        t.before_game.start(s * 1000, s);
+        t.before_game.start(timer_ms(s), s);
         t.page = QStringLiteral("before_game");
         t.notebook_visible = true;
         t.game_info_page = kPageTicketSales;
@@ -144,8 +145,8 @@ void GameHandlers::on_join_events(const QString &line)
                 RoomRecord &r = g_.room(*room);
                 double bonus = 0;
                 if (!r.players->contains(name)) {
-                    ++r.room_players;
-                    ++r.room_tickets;
+                    r.room_players = saturating_add(r.room_players, 1);
+                    r.room_tickets = saturating_add(r.room_tickets, 1);
                     r.players->append(name, g_.start_balance);
                     g_.logs.append(*room, join_event_text(name, lover, referrer));
                     bonus = referral_bonus(r, *room);
@@ -213,9 +214,9 @@ void GameHandlers::on_exit_events(const QString &line)
             RoomRecord &r = g_.room(*room);
             double refund = 0;
             if (r.players->contains(name)) {
-                --r.room_players;
+                r.room_players = saturating_add(r.room_players, -1);
                 if (r.is_selling_tickets()) {
-                    --r.room_tickets;
+                    r.room_tickets = saturating_add(r.room_tickets, -1);
                     refund = referral_bonus(r, *room);
                 }
                 r.players->remove(name);

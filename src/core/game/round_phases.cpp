@@ -8,6 +8,7 @@
 #include "core/game/game_state.h"
 #include "core/game/game_texts.h"
 #include "core/game/line_fields.h"
+#include "core/net/server_numbers.h"
 #include "core/game/room_rules.h"
 #include "core/session/client_core.h"
 
@@ -50,7 +51,7 @@ void GameHandlers::on_round_start(const QString &line)
         if (!g.joined_room_in(u"3"))
             t.set_board_enabled(true);
         t.set_bets_commands_visible(true);
-        t.round.start(g.bet_seconds * 1000);
+        t.round.start(timer_ms(g.bet_seconds));
     }
     Q_EMIT g.table_changed();
 
@@ -84,7 +85,7 @@ void GameHandlers::on_round_stop(const QString &line)
     if (g.joined_room_in(u"1") || (!g.has_joined() && g.any_room_in(u"1"))) {
         t.set_board_enabled(false);
         t.set_bets_commands_visible(false);
-        t.round.start(g.result_seconds * 1000);
+        t.round.start(timer_ms(g.result_seconds));
         t.landed_flashing = true;
         Q_EMIT g.table_mark_landed();
     }

@@ -85,7 +85,7 @@ PlaceOutcome BetBook::place(int code, qint64 amount)
     PlaceOutcome outcome;
     if (amount < 1) {
         outcome = PlaceOutcome::Declined;
-    } else if (s.available_balance - amount < 0) {
+    } else if (amount > s.available_balance) { // no subtraction: the balance came from the server
         outcome = PlaceOutcome::InsufficientBalance;
         s.rebet_offered = false;
     } else {

@@ -1,6 +1,7 @@
 #include "ui/session/login_dialog.h"
 
 #include "core/account/account_handlers.h"
+#include "core/net/server_numbers.h"
 #include "core/session/client_core.h"
 #include "core/session/session_handlers.h"
 #include "core/session/session_texts.h"
@@ -109,7 +110,7 @@ void Tf_login::btn_loginClick()
 
 void Tf_login::start_wait(int seconds)
 {
-    user_login_checker->setInterval(ctx_.core.settings.interval(seconds * 1000));
+    user_login_checker->setInterval(ctx_.core.settings.interval(timer_ms(seconds)));
     user_login_checker->start();
     user_login_timer_tag = seconds;
     user_login_timer->start();
