@@ -64,8 +64,9 @@ GameServer::GameServer(ServerOptions options, QObject *parent)
     , hasher_(std::make_unique<PasswordHasher>(hasher_cost(options_.hash_cost)))
     , stats_(std::make_unique<RequestStats>())
 {
+    hasher_->set_max_queued(options_.max_password_checks);
     ctx_ = std::make_unique<ServerContext>(
-        ServerContext{options_, *db_, *accounts_, *bank_, *records_, *hub_, *hasher_, *stats_, nullptr, {}});
+        ServerContext{options_, *db_, *accounts_, *bank_, *records_, *hub_, *hasher_, *stats_, nullptr, {}, {}});
     game_ = std::make_unique<GameCycle>(*ctx_);
     ctx_->game_cycle = game_.get();
 }
@@ -107,6 +108,8 @@ bool GameServer::start(QString *error)
     // every ticket it still held goes back to its buyer.
     if (const int refunded = bank_->refund_all_held())
         qCInfo(lc_server, "refunded %d tickets of an interrupted game", refunded);
+    if (const int ended = records_->end_interrupted_games(QDateTime::currentDateTime()))
+        qCInfo(lc_server, "marked %d interrupted games as not played", ended);
 
     listener_ = new QTcpServer(this);
     listener_->setMaxPendingConnections(1000);
@@ -195,14 +198,34 @@ bool GameServer::seed_accounts(QString *error)
 void GameServer::on_new_connection()
 {
     while (QTcpSocket *socket = listener_->nextPendingConnection()) {
+        if (too_many_guests(socket->peerAddress())) {
+            qCWarning(lc_server, "%s: too many connections without a login, refused",
+                      qPrintable(socket->peerAddress().toString()));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto *session =
             new ClientSession(socket, next_session_id_++, options_.max_line_bytes, options_.max_send_backlog, this);
+        session->set_line_timeout(options_.line_timeout_ms);
         connect(session, &ClientSession::line_received, this, &GameServer::on_line);
         connect(session, &ClientSession::bad_line, this, &GameServer::on_bad_line);
         connect(session, &ClientSession::closed, this, &GameServer::on_closed);
         hub_->add(session);
         qCDebug(lc_server, "connection %s", qPrintable(session->peer()));
     }
+}
+
+bool GameServer::too_many_guests(const QHostAddress &address) const
+{
+    if (options_.max_guests_per_address <= 0)
+        return false;
+    int guests = 0;
+    for (const ClientSession *s : hub_->sessions()) {
+        if (!s->logged_in() && s->is_open() && s->peer_host() == address)
+            ++guests;
+    }
+    return guests >= options_.max_guests_per_address;
 }
 
 void GameServer::on_bad_line(ClientSession *session, const QString &reason)
@@ -258,6 +281,7 @@ void GameServer::on_closed(ClientSession *session)
         log_out_account(*ctx_, *session, session->account_id);
     for (qint64 id : accounts)
         log_out_account(*ctx_, *session, id);
+    hasher_->drop(session->id());
     hub_->remove(session);
     session->deleteLater();
     qCDebug(lc_server, "closed %s", qPrintable(session->peer()));

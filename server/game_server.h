@@ -66,6 +66,7 @@ public:
     Records &records();
     SessionHub &hub();
     Database &database();
+    PasswordHasher &hasher() { return *hasher_; }
     int connections() const;
     // The operator's web site, when it runs.
     OperatorSite *site() { return site_.get(); }
@@ -77,6 +78,8 @@ private:
     void on_new_connection();
     void on_line(ClientSession *session, const QByteArray &line);
     void on_bad_line(ClientSession *session, const QString &reason);
+    // The address already holds its share of connections without a login.
+    bool too_many_guests(const QHostAddress &address) const;
     void on_closed(ClientSession *session);
     bool seed_accounts(QString *error);
     bool start_site(QString *error);

@@ -7,8 +7,11 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <limits>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,6 +47,26 @@ void stop_on_signals(QCoreApplication &app)
     std::signal(SIGTERM, on_signal);
 }
 
+// Every player holds a socket, and the usual soft limit of 1,024 open files
+// is far below the users the server is meant to hold: take the hard limit.
+qint64 raise_open_files()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return -1;
+    if (limit.rlim_cur != limit.rlim_max) {
+        rlimit wanted = limit;
+        wanted.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &wanted) == 0)
+            limit = wanted;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? std::numeric_limits<qint64>::max() : qint64(limit.rlim_cur);
+}
+
+// The files besides the players' sockets: the database and its journal, the
+// listening socket, the console, the libraries' own.
+constexpr qint64 kFilesReserved = 64;
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -59,6 +82,7 @@ int main(int argc, char **argv)
         return help ? 0 : 2;
     }
 
+    const qint64 open_files = raise_open_files();
     dk::srv::GameServer server(*options);
     if (!server.start(&error)) {
         std::fprintf(stderr, "dk-server: %s\n", error.toUtf8().constData());
@@ -72,6 +96,16 @@ int main(int argc, char **argv)
               .arg(options->db_path));
     if (const dk::srv::OperatorSite *site = server.site())
         print(QStringLiteral("dk-server: web site on %1").arg(site->url(u"/help")));
+    if (open_files == std::numeric_limits<qint64>::max()) {
+        print(QStringLiteral("dk-server: no limit on open files"));
+    } else if (open_files > 0) {
+        const qint64 users = std::max<qint64>(0, open_files - kFilesReserved);
+        print(QStringLiteral("dk-server: %1 open files allow about %2 users at once%3")
+                  .arg(open_files)
+                  .arg(users)
+                  .arg(users < options->max_users ? QStringLiteral(", fewer than --max-users %1").arg(options->max_users)
+                                                  : QString()));
+    }
     print(QStringLiteral("dk-server: referral code for new players: %1").arg(server.house_code()));
     if (!server.admin_serial().isEmpty()) {
         print(QStringLiteral("dk-server: administrator %1: serial number %2, password %3")

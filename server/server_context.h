@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/handlers/login_delays.h"
+
 #include <QString>
 
 namespace dk::srv {
@@ -28,6 +30,7 @@ struct ServerContext {
     GameCycle &game() const { return *game_cycle; }
     // Sent with every game load until the operator changes it.
     QString notification;
+    LoginDelays login_delays;
 };
 
 } // namespace dk::srv

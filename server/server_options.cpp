@@ -123,6 +123,10 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
     opt("offer-program", "Client program the site offers for upgrades (default: dk-roulette beside dk-server).",
         "path");
     opt("offer-version", "Version number of the offered program (default: this build's, 248 for 2.48).", "n");
+    opt("line-timeout-seconds", "A line left incomplete this long closes its connection (default 30).", "s");
+    opt("max-guests-per-address",
+        "Connections from one address that have not logged in (default 64; 0: no limit).", "n");
+    opt("max-password-checks", "Password checks queued at once; more logins are refused (default 32).", "n");
     opt("console", "Read operator commands from standard input.");
 
     if (!p.parse(arguments)) {
@@ -183,6 +187,9 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
         {"login-wait-seconds", &o.login_wait_seconds, 1, 3600, 1},
         {"forced-logout-seconds", &o.forced_logout_seconds, 1, 3600, 1},
         {"offer-version", &o.offer_version, 1, 99999, 1},
+        {"line-timeout-seconds", &o.line_timeout_ms, 1, 3600, 1000},
+        {"max-guests-per-address", &o.max_guests_per_address, 0, 1'000'000, 1},
+        {"max-password-checks", &o.max_password_checks, 1, 100'000, 1},
     };
     for (const IntOption &io : ints) {
         const QString name = QString::fromLatin1(io.name);

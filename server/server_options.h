@@ -67,6 +67,9 @@ struct ServerOptions {
     qsizetype max_line_bytes = 262'144;
     qint64 max_send_backlog = 16 * 1024 * 1024;
     int bets_flush_ms = 100; // other players' bets are broadcast in batches
+    int line_timeout_ms = 30'000;     // a line left incomplete this long closes its connection
+    int max_guests_per_address = 64;  // connections not logged in, per address; 0: no limit
+    int max_password_checks = 32;     // password work queued at once; more is refused
 
     // The operator's web site (--web); off without a port.
     std::optional<quint16> web_port;

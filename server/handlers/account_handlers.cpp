@@ -62,8 +62,10 @@ void register_account(ServerContext &ctx, ClientSession &session, const Request 
         return;
     }
     const auto referrer = ctx.accounts.by_name(r.value(9));
-    if (!referrer || referrer->is_virtual || !PasswordHasher::is_digest(digest)) {
-        // Registration opens only through an existing player's code.
+    if (!referrer || referrer->is_virtual || !PasswordHasher::is_digest(digest) ||
+        !ctx.hasher.may_start(session.id())) {
+        // Registration opens only through an existing player's code, and
+        // waits for no queue of password work.
         answer_account(session, QStringLiteral("4"), QString());
         return;
     }
@@ -77,7 +79,7 @@ void register_account(ServerContext &ctx, ClientSession &session, const Request 
     a.machine_bios = r.value(10);
     a.machine_disk = r.value(11);
     QPointer<ClientSession> guard(&session);
-    ctx.hasher.hash(digest, [&ctx, guard, a, referrer_name = referrer->name](const QString &hash) mutable {
+    ctx.hasher.hash(session.id(), digest, [&ctx, guard, a, referrer_name = referrer->name](const QString &hash) mutable {
         if (!guard)
             return;
         // The name or address may have been taken while the hash was made.
@@ -114,14 +116,14 @@ void update_account(ServerContext &ctx, ClientSession &session, const Request &r
     const bool name_ok = r.value(3) == account->name;
     const QString email = r.value(6) == u"-1" ? account->email : value_or_empty(r.value(5));
     const bool email_ok = email == account->email || free_email(ctx, email, account->id);
-    if (!name_ok || !email_ok || !PasswordHasher::is_digest(r.value(7))) {
+    if (!name_ok || !email_ok || !PasswordHasher::is_digest(r.value(7)) || !ctx.hasher.may_start(session.id())) {
         answer_account(session, name_ok && email_ok ? QStringLiteral("4") : objection_code(name_ok, email_ok), serial);
         return;
     }
     const QString note = clean_note(r.value(8));
     QPointer<ClientSession> guard(&session);
     const qint64 id = account->id;
-    ctx.hasher.hash(r.value(7), [&ctx, guard, id, email, note, serial](const QString &hash) {
+    ctx.hasher.hash(session.id(), r.value(7), [&ctx, guard, id, email, note, serial](const QString &hash) {
         if (!guard)
             return;
         if (hash.isEmpty() || !free_email(ctx, email, id)) {
@@ -190,7 +192,7 @@ void handle_reset_password(ServerContext &ctx, ClientSession &session, const Req
     // address must match when both are given.
     const bool ok = account && !account->is_virtual && account->serial == r.value(1) &&
                     (email.isEmpty() || name.isEmpty() || account->email.compare(email, Qt::CaseInsensitive) == 0);
-    if (!ok) {
+    if (!ok || !ctx.hasher.may_start(session.id())) {
         session.send(WireLine(u"qz_reset_password_responce").add(u"0").add(QString()));
         return;
     }
@@ -199,7 +201,7 @@ void handle_reset_password(ServerContext &ctx, ClientSession &session, const Req
         QString::fromLatin1(QCryptographicHash::hash(password.toLatin1(), QCryptographicHash::Md5).toHex().toUpper());
     QPointer<ClientSession> guard(&session);
     const qint64 id = account->id;
-    ctx.hasher.hash(digest, [&ctx, guard, id, password](const QString &hash) {
+    ctx.hasher.hash(session.id(), digest, [&ctx, guard, id, password](const QString &hash) {
         if (!guard)
             return;
         if (hash.isEmpty() || !ctx.accounts.set_password_hash(id, hash)) {

@@ -17,6 +17,7 @@
 #include "server/store/password_hasher.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace dk::srv {
 namespace {
@@ -123,7 +124,9 @@ void virtual_login(ServerContext &ctx, ClientSession &session, const Request &r)
     if (!account) {
         // Created on first use with the password the administrator's client
         // holds for all its virtual players.
-        ctx.hasher.hash(digest, [&ctx, guard, login_name, admit, answer](const QString &hash) {
+        // Virtual players come only from an administrator's connection,
+        // fifty at once: that work is the server's own, not bounded.
+        ctx.hasher.hash(0, digest, [&ctx, guard, login_name, admit, answer](const QString &hash) {
             if (!guard)
                 return;
             NewAccount a;
@@ -145,7 +148,7 @@ void virtual_login(ServerContext &ctx, ClientSession &session, const Request &r)
         return;
     }
     const qint64 id = account->id;
-    ctx.hasher.verify(account->password_hash, digest, [guard, id, admit, answer](bool ok) {
+    ctx.hasher.verify(0, account->password_hash, digest, [guard, id, admit, answer](bool ok) {
         if (!guard)
             return;
         if (ok)
@@ -189,10 +192,12 @@ void log_out_account(ServerContext &ctx, ClientSession &session, qint64 account_
 void handle_login_status(ServerContext &ctx, ClientSession &session, const Request &)
 {
     WireLine line(u"qz_get_user_login_status_responce");
-    if (ctx.hub.users_online() < ctx.options.max_users)
-        line.add(u"1").add(0);
-    else
+    if (ctx.hub.users_online() >= ctx.options.max_users)
         line.add(u"0").add(ctx.options.login_wait_seconds);
+    else if (ctx.hasher.queue_full())
+        line.add(u"0").add(1); // the password checks are busy: the client asks again soon
+    else
+        line.add(u"1").add(0);
     session.send(line);
 }
 
@@ -217,18 +222,34 @@ void handle_login(ServerContext &ctx, ClientSession &session, const Request &r)
         refuse_login(session, QStringLiteral("2"));
         return;
     }
+    // One password check per connection at a time, and none past the
+    // queue's bound: such a login is refused as "too many users" at once.
+    const quint64 owner = session.id();
+    if (!ctx.hasher.may_start(owner)) {
+        refuse_login(session, QStringLiteral("4"));
+        return;
+    }
     QPointer<ClientSession> guard(&session);
     const qint64 id = account->id;
-    ctx.hasher.verify(account->password_hash, digest, [&ctx, guard, id](bool ok) {
+    const QString address = session.peer_host().toString();
+    const auto checked = [&ctx, guard, id, owner, serial, address](bool ok) {
         if (!guard || !guard->is_open())
             return;
         const auto account = ctx.accounts.by_id(id);
         if (!ok || !account) {
-            refuse_login(*guard, QStringLiteral("3"));
+            // The answer is held back, and the connection may not try again
+            // meanwhile: guessing gets slower with every miss.
+            ctx.hasher.hold(owner);
+            QTimer::singleShot(ctx.login_delays.failed(serial, address), guard.data(), [&ctx, guard, owner] {
+                ctx.hasher.release(owner);
+                refuse_login(*guard, QStringLiteral("3"));
+            });
             return;
         }
+        ctx.login_delays.succeeded(serial);
         finish_real_login(ctx, *guard, *account);
-    });
+    };
+    ctx.hasher.verify(owner, account->password_hash, digest, checked, ctx.login_delays.priority(serial));
 }
 
 void handle_logout(ServerContext &ctx, ClientSession &session, const Request &r)

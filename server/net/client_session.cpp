@@ -26,11 +26,46 @@ ClientSession::ClientSession(QTcpSocket *socket, quint64 id, qsizetype max_line,
 
 ClientSession::~ClientSession() = default;
 
+void ClientSession::set_line_timeout(int ms)
+{
+    if (ms <= 0) {
+        delete line_timer_;
+        line_timer_ = nullptr;
+        return;
+    }
+    if (!line_timer_) {
+        line_timer_ = new QTimer(this);
+        line_timer_->setSingleShot(true);
+        connect(line_timer_, &QTimer::timeout, this, [this] {
+            Q_EMIT bad_line(this, QStringLiteral("line left incomplete for %1 ms, closing").arg(line_timer_->interval()));
+            close();
+        });
+    }
+    line_timer_->setInterval(ms);
+}
+
+void ClientSession::follow_partial_line(bool completed_a_line)
+{
+    if (!line_timer_)
+        return;
+    // The clock runs from the first byte of the line now incomplete: more
+    // bytes of the same line do not wind it back.
+    if (buffer_.isEmpty() && !discarding_)
+        line_timer_->stop();
+    else if (completed_a_line || !line_timer_->isActive())
+        line_timer_->start();
+}
+
 QString ClientSession::peer() const
 {
     if (!socket_)
         return QStringLiteral("#%1").arg(id_);
     return QStringLiteral("#%1 %2:%3").arg(id_).arg(socket_->peerAddress().toString()).arg(socket_->peerPort());
+}
+
+QHostAddress ClientSession::peer_host() const
+{
+    return socket_ ? socket_->peerAddress() : QHostAddress();
 }
 
 bool ClientSession::is_open() const
@@ -77,12 +112,14 @@ void ClientSession::on_ready_read()
         return;
     buffer_ += socket_->readAll();
     qsizetype start = 0;
+    bool completed_a_line = false;
     while (true) {
         const qsizetype nl = buffer_.indexOf('\n', start);
         if (nl < 0)
             break;
         QByteArray line = buffer_.mid(start, nl - start);
         start = nl + 1;
+        completed_a_line = true;
         if (discarding_) {
             discarding_ = false;
             continue;
@@ -104,6 +141,7 @@ void ClientSession::on_ready_read()
         buffer_.clear();
         discarding_ = true;
     }
+    follow_partial_line(completed_a_line);
 }
 
 void ClientSession::on_disconnected()
@@ -111,6 +149,8 @@ void ClientSession::on_disconnected()
     if (closed_emitted_)
         return;
     closed_emitted_ = true;
+    if (line_timer_)
+        line_timer_->stop();
     // The server learns of it from the event loop, never in the middle of a
     // broadcast that is still walking the list of sessions.
     QTimer::singleShot(0, this, [this] { Q_EMIT closed(this); });

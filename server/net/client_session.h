@@ -9,6 +9,7 @@
 #include <QString>
 
 class QTcpSocket;
+class QTimer;
 
 namespace dk::srv {
 
@@ -26,6 +27,8 @@ public:
 
     quint64 id() const { return id_; }
     QString peer() const;
+    // The peer's address without the port (null once the socket is gone).
+    QHostAddress peer_host() const;
 
     void send(const WireLine &line);
     void send_bytes(const QByteArray &bytes);
@@ -35,6 +38,10 @@ public:
     // Closes the connection; closed() follows from the event loop.
     void close();
     bool is_open() const;
+    // A line that stays incomplete this long closes the connection (a quiet
+    // connection stays: a player may sit at the login dialog for minutes).
+    // 0: never.
+    void set_line_timeout(int ms);
 
     // The real player logged in here, 0 when none.
     qint64 account_id = 0;
@@ -58,7 +65,10 @@ private:
     void on_ready_read();
     void on_disconnected();
 
+    void follow_partial_line(bool completed_a_line);
+
     QPointer<QTcpSocket> socket_;
+    QTimer *line_timer_ = nullptr;
     quint64 id_;
     qsizetype max_line_;
     qint64 max_backlog_;

@@ -137,9 +137,10 @@ bool Database::open(const QString &path, QString *error)
         return false;
     }
     sqlite3_busy_timeout(db_, 5000);
-    // WAL keeps readers and the one writer apart; NORMAL sync is safe with WAL
-    // (a crash may lose the last commits, never corrupt the file).
-    exec_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    // WAL keeps readers and the one writer apart. FULL sync makes every
+    // commit durable before the player is told about it: with NORMAL a power
+    // loss could take back a deposit or a withdrawal already confirmed.
+    exec_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
     return true;
 }
 

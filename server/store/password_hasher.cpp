@@ -1,7 +1,5 @@
 #include "server/store/password_hasher.h"
 
-#include <QPointer>
-
 #include <sodium.h>
 
 namespace dk::srv {
@@ -50,6 +48,7 @@ PasswordHasher::PasswordHasher(Cost cost, QObject *parent)
 
 PasswordHasher::~PasswordHasher()
 {
+    pool_.clear(); // work not yet started has nobody left to report to
     pool_.waitForDone();
 }
 
@@ -76,28 +75,75 @@ bool PasswordHasher::verify_now(const QString &stored, const QString &digest)
     return !s.isEmpty() && crypto_pwhash_str_verify(s.constData(), d.constData(), size_t(d.size())) == 0;
 }
 
-void PasswordHasher::hash(const QString &digest, std::function<void(QString)> done)
+void PasswordHasher::run(quint64 owner, int priority, std::function<std::function<void()>()> work)
+{
+    const Token gone = std::make_shared<std::atomic_bool>(false);
+    if (owner != 0)
+        busy_.insert(owner, gone);
+    ++queued_;
+    // The destructor waits for the pool, so the workers may use this object.
+    pool_.start(
+        [this, owner, gone, work = std::move(work)] {
+            if (gone->load()) {
+                ++dropped_;
+                --queued_;
+                return;
+            }
+            std::function<void()> report = work();
+            --queued_;
+            QMetaObject::invokeMethod(
+                this,
+                [this, owner, gone, report = std::move(report)] {
+                    if (gone->load())
+                        return;
+                    if (owner != 0 && busy_.value(owner) == gone)
+                        busy_.remove(owner);
+                    report();
+                },
+                Qt::QueuedConnection);
+        },
+        priority);
+}
+
+void PasswordHasher::hash(quint64 owner, const QString &digest, std::function<void(QString)> done)
 {
     const QByteArray d = normalised(digest).toLatin1();
     const Cost cost = cost_;
-    QPointer<PasswordHasher> self(this);
-    pool_.start([self, d, cost, done = std::move(done)] {
+    run(owner, 0, [d, cost, done = std::move(done)]() -> std::function<void()> {
         QString result = hash_with(cost, d);
-        if (self)
-            QMetaObject::invokeMethod(
-                self, [done, result] { done(result); }, Qt::QueuedConnection);
+        return [done, result] { done(result); };
     });
 }
 
-void PasswordHasher::verify(const QString &stored, const QString &digest, std::function<void(bool)> done)
+void PasswordHasher::verify(quint64 owner, const QString &stored, const QString &digest,
+                            std::function<void(bool)> done, int priority)
 {
-    QPointer<PasswordHasher> self(this);
-    pool_.start([self, stored, digest, done = std::move(done)] {
+    run(owner, priority, [stored, digest, done = std::move(done)]() -> std::function<void()> {
         const bool ok = verify_now(stored, digest);
-        if (self)
-            QMetaObject::invokeMethod(
-                self, [done, ok] { done(ok); }, Qt::QueuedConnection);
+        return [done, ok] { done(ok); };
     });
+}
+
+bool PasswordHasher::may_start(quint64 owner) const
+{
+    return owner == 0 || (!busy_.contains(owner) && !queue_full());
+}
+
+void PasswordHasher::hold(quint64 owner)
+{
+    if (owner != 0)
+        busy_.insert(owner, std::make_shared<std::atomic_bool>(false));
+}
+
+void PasswordHasher::release(quint64 owner)
+{
+    busy_.remove(owner);
+}
+
+void PasswordHasher::drop(quint64 owner)
+{
+    if (const Token gone = busy_.take(owner))
+        gone->store(true);
 }
 
 } // namespace dk::srv

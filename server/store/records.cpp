@@ -60,6 +60,13 @@ bool Records::game_finished(const QString &game_id, const QDateTime &at, int rou
     return s.run();
 }
 
+int Records::end_interrupted_games(const QDateTime &at)
+{
+    Statement s = db_.prepare("UPDATE games SET finished_at = ? WHERE finished_at IS NULL");
+    s.bind(1, stamp_text(at));
+    return s.run() ? int(db_.changes()) : 0;
+}
+
 QList<SoldTicket> Records::held_tickets(const QString &game_id, const QString &room)
 {
     QList<SoldTicket> out;

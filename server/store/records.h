@@ -34,6 +34,9 @@ public:
     bool game_announced(const GameHeader &game);
     bool game_started(const QString &game_id, const QDateTime &at);
     bool game_finished(const QString &game_id, const QDateTime &at, int rounds_played, const QString &numbers);
+    // Games an earlier run left unfinished (it was killed) end now, as games
+    // that did not play; their rooms without a result read as canceled.
+    int end_interrupted_games(const QDateTime &at);
 
     // Tickets of a room still held, the base of its settlement.
     QList<SoldTicket> held_tickets(const QString &game_id, const QString &room);

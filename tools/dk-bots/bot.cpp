@@ -1,12 +1,14 @@
 #include "bot.h"
 
 #include "core/net/wire_text.h"
+#include "core/net/server_numbers.h"
 #include "core/table/bet_catalogue.h"
 #include "server/client/wire_client.h"
 
 #include <QCryptographicHash>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace dk::bots {
@@ -71,6 +73,14 @@ void Bot::send(QStringView command, const QStringList &values)
     wire_->send(command, values);
 }
 
+bool Bot::retry_when_busy(const QString &code)
+{
+    if (code != u"4" || ++busy_retries_ > 60)
+        return false;
+    QTimer::singleShot(1000, this, [this] { send(u"qz_search_sn&", {bios_, disk_}); });
+    return true;
+}
+
 void Bot::log(const QString &text) const
 {
     if (options_.verbose)
@@ -106,18 +116,19 @@ void Bot::on_line(const QString &line)
             serial_ = f.value(2);
             registered_now_ = true;
             send(u"qz_get_user_login_status&");
-        } else {
+        } else if (!retry_when_busy(f.value(1))) {
             events_.bot_failed(index_, QStringLiteral("registration refused with code %1").arg(f.value(1)));
         }
     } else if (name == u"qz_get_user_login_status_responce") {
         if (f.value(1) == u"1")
             send(u"qz_user_login&", {serial_, md5(options_.password), bios_, disk_, QStringLiteral("1")});
         else
-            QTimer::singleShot(qMax(1, f.value(2).toInt()) * 1000, this,
+            QTimer::singleShot(std::max(1000, timer_ms(f.value(2).toInt())), this,
                                [this] { send(u"qz_get_user_login_status&"); });
     } else if (name == u"qz_user_login_responce") {
         if (f.value(1) != u"0") {
-            events_.bot_failed(index_, QStringLiteral("login refused with code %1").arg(f.value(1)));
+            if (!retry_when_busy(f.value(1)))
+                events_.bot_failed(index_, QStringLiteral("login refused with code %1").arg(f.value(1)));
             return;
         }
         logged_in_ = true;

@@ -70,6 +70,9 @@ private:
     void on_states(const QStringList &states); // wire room order
     void try_join();
     void place_bets(int round);
+    // Code "4" to a registration or login may mean the server's password
+    // checks are queued full: start over a second later, a few times.
+    bool retry_when_busy(const QString &code);
     void leave_table();
     void send(QStringView command, const QStringList &values = {});
     void log(const QString &text) const;
@@ -97,6 +100,7 @@ private:
     bool joining_ = false;
     bool logged_in_ = false;
     bool registered_now_ = false;
+    int busy_retries_ = 0; // refusals of a server whose password work was queued full
     int round_ = 0;
     bool bets_open_ = false;
     // The bets of the round the server accepted, and what they must return.
