@@ -1,6 +1,7 @@
 // An honest login while others push bad logins as fast as they can: four
-// connections from the same address send 120 wrong passwords for the same
-// account, then its owner logs in. The server runs in this process with the
+// connections from the same address send 120 wrong passwords for an account
+// the attacker registered (the referral code is public; an unknown serial
+// number costs no check), then a player logs in. The server runs in this process with the
 // shipped password cost (Argon2id, interactive); the checks run on its two
 // worker threads as in play.
 
@@ -32,21 +33,25 @@ struct Server {
         o.manual_clock = true;
         return o;
     }()};
-    QString serial;
+    QString serial = register_account("owner");
+    QString target = register_account("mallory");
 
-    Server()
+    QString register_account(const char *name)
     {
-        server.start(nullptr);
+        if (port() == 0)
+            server.start(nullptr);
         auto w = connect();
-        w->send(u"qz_update_register_my_account&", {"register", "`", "owner", "0", "`", "0", md5("pw"), "`", "house",
-                                                    "BIOS-owner", "DISK-owner"});
-        serial = w->take(u"qz_update_register_my_account_responce", 10000).value(2);
+        const QString n = QString::fromLatin1(name);
+        w->send(u"qz_update_register_my_account&",
+                {"register", "`", n, "0", "`", "0", md5("pw"), "`", "house", "BIOS-" + n, "DISK-" + n});
+        return w->take(u"qz_update_register_my_account_responce", 10000).value(2);
     }
+    quint16 port() const { return server.port(); }
 
     std::unique_ptr<dk::srv::WireClient> connect()
     {
         auto w = std::make_unique<dk::srv::WireClient>();
-        w->connect_to(QStringLiteral("127.0.0.1"), server.port());
+        w->connect_to(QStringLiteral("127.0.0.1"), port());
         w->wait_connected();
         return w;
     }
@@ -76,7 +81,7 @@ void login(benchmark::State &state, int attackers, int bad_logins)
         for (int i = 0; i < attackers; ++i) {
             flood.push_back(s.connect());
             for (int k = 0; k < bad_logins / attackers; ++k) // as fast as they can: no answer awaited
-                flood.back()->send(u"qz_user_login&", {s.serial, md5("guess"), "`", "`", "1"});
+                flood.back()->send(u"qz_user_login&", {s.target, md5("guess"), "`", "`", "1"});
         }
         QCoreApplication::processEvents();
         const double ms = s.honest_login();

@@ -28,11 +28,11 @@ void LoginDelays::forget_old(QHash<QString, Failures> &by, qint64 now)
         by.clear();
 }
 
-int LoginDelays::count(QHash<QString, Failures> &by, const QString &key, qint64 now)
+int LoginDelays::count(QHash<QString, Failures> &by, const QString &key, qint64 now, qint64 window_ms)
 {
     forget_old(by, now);
     Failures &f = by[key];
-    if (now - f.last_ms > kForgetAfterMs)
+    if (now - f.last_ms > window_ms)
         f.count = 0;
     f.count = std::min(f.count + 1, 1 << 20);
     f.last_ms = now;
@@ -42,7 +42,8 @@ int LoginDelays::count(QHash<QString, Failures> &by, const QString &key, qint64 
 int LoginDelays::failed(const QString &serial, const QString &address)
 {
     const qint64 now = clock_.elapsed();
-    const int n = std::max(count(by_serial_, serial, now), count(by_address_, address, now));
+    const int n = std::max(count(by_serial_, serial, now, kForgetAfterMs),
+                           count(by_address_, address, now, kForgetAfterMs));
     return delay_after(n);
 }
 
@@ -51,11 +52,9 @@ void LoginDelays::succeeded(const QString &serial)
     by_serial_.remove(serial);
 }
 
-int LoginDelays::priority(const QString &serial) const
+int LoginDelays::next_priority(const QString &serial)
 {
-    const auto it = by_serial_.constFind(serial);
-    const bool recent = it != by_serial_.cend() && clock_.elapsed() - it->last_ms <= kForgetAfterMs;
-    return recent ? 0 : 1;
+    return 1 - count(attempts_, serial, clock_.elapsed(), kAttemptWindowMs);
 }
 
 } // namespace dk::srv

@@ -249,7 +249,7 @@ void handle_login(ServerContext &ctx, ClientSession &session, const Request &r)
         ctx.login_delays.succeeded(serial);
         finish_real_login(ctx, *guard, *account);
     };
-    ctx.hasher.verify(owner, account->password_hash, digest, checked, ctx.login_delays.priority(serial));
+    ctx.hasher.verify(owner, account->password_hash, digest, checked, ctx.login_delays.next_priority(serial));
 }
 
 void handle_logout(ServerContext &ctx, ClientSession &session, const Request &r)

@@ -118,14 +118,16 @@ private Q_SLOTS:
 
         // Per serial and per address; a right password clears the serial.
         LoginDelays d;
-        QCOMPARE(d.priority(QStringLiteral("S1")), 1);
         QCOMPARE(d.failed(QStringLiteral("S1"), QStringLiteral("10.0.0.1")), 250);
         QCOMPARE(d.failed(QStringLiteral("S2"), QStringLiteral("10.0.0.1")), 500); // same address
         QCOMPARE(d.failed(QStringLiteral("S1"), QStringLiteral("10.0.0.2")), 500); // same serial
-        QCOMPARE(d.priority(QStringLiteral("S1")), 0);
         d.succeeded(QStringLiteral("S1"));
-        QCOMPARE(d.priority(QStringLiteral("S1")), 1);
         QCOMPARE(d.failed(QStringLiteral("S1"), QStringLiteral("10.0.0.3")), 250);
+
+        // A serial number tried again and again waits behind the others.
+        QCOMPARE(d.next_priority(QStringLiteral("S1")), 0);
+        QCOMPARE(d.next_priority(QStringLiteral("S1")), -1);
+        QCOMPARE(d.next_priority(QStringLiteral("S2")), 0);
     }
 
     void an_honest_login_is_quick_under_a_flood_of_bad_ones()
@@ -134,26 +136,40 @@ private Q_SLOTS:
         o.hash_cost = ServerOptions::HashCost::Interactive; // checks as slow as in play
         Harness h(o);
         QVERIFY(h.started);
+        // The attacker registers an account of its own (the referral code is
+        // public) and guesses at it: an unknown serial costs no check.
+        auto attacker = h.connect();
+        const QString target = h.register_account(*attacker, QStringLiteral("mallory"), QStringLiteral("secret"),
+                                                  QStringLiteral("house"), QString(), QStringLiteral("B2"),
+                                                  QStringLiteral("D2"));
         auto owner = h.connect();
         const QString serial = h.register_account(*owner, QStringLiteral("owner"), QStringLiteral("pw"),
                                                   QStringLiteral("house"));
-        QVERIFY(!serial.isEmpty());
+        QVERIFY(!target.isEmpty() && !serial.isEmpty());
+        const auto timed_login = [&h, &serial] {
+            auto w = h.connect();
+            QElapsedTimer timer;
+            timer.start();
+            const bool ok = h.login(*w, serial, QStringLiteral("pw")).value(1) == u"0";
+            return ok ? timer.elapsed() : qint64(-1);
+        };
+        const qint64 quiet = timed_login();
+        QVERIFY(quiet >= 0);
 
         // Four connections from the same address push ten guesses each.
         std::vector<std::unique_ptr<WireClient>> attackers;
         for (int i = 0; i < 4; ++i) {
             attackers.push_back(h.connect());
             for (int k = 0; k < 10; ++k)
-                send_bad_login(*attackers.back(), serial);
+                send_bad_login(*attackers.back(), target);
         }
         Harness::settle(50);
-        QElapsedTimer timer;
-        timer.start();
-        const QStringList f = h.login(*owner, serial, QStringLiteral("pw"));
-        const qint64 ms = timer.elapsed();
-        QCOMPARE(f.value(1), QStringLiteral("0"));
-        qInfo("honest login under the flood: %lld ms", ms);
-        QVERIFY2(ms < 1500, qPrintable(QString::number(ms)));
+        const qint64 flooded = timed_login();
+        qInfo("honest login: %lld ms quiet, %lld ms under the flood", quiet, flooded);
+        // Unbounded, the forty checks would queue ahead of it: some twenty
+        // check times on two threads. Bounded, it waits for one at most.
+        QVERIFY(flooded >= 0);
+        QVERIFY2(flooded < 6 * quiet + 300, qPrintable(QString::number(flooded)));
 
         // Each attacking connection had one check at a time: the rest were
         // refused at once; the checked ones are answered late as wrong.

@@ -224,6 +224,7 @@ private Q_SLOTS:
         // player to close it.
         GameSession s;
         QVERIFY(s.ok);
+        QVERIFY(s.play(LoadGameLine().line()));
         bool earnings_while_open = false;
         s.h.desktop.while_open = [&] {
             s.h.server.send_line(QStringLiteral("qz_get_player_earnings_responce&12.5&7.75"));

@@ -5,6 +5,7 @@
 #include "game_session.h"
 
 #include "core/net/server_numbers.h"
+#include "ui/net/info_window.h"
 
 #include <climits>
 
