@@ -1,8 +1,11 @@
 // Every handler of a whole client core (no windows) on arbitrary lines, with
 // the game-data gate open: a line the server sends must never crash the
 // client, whatever fields it lacks or garbles.
-#include "core/session/client_core.h"
+#include "handlers_reached.h"
+
 #include "core/net/code_page.h"
+#include "core/net/message_catalogue.h"
+#include "core/session/client_core.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -29,6 +32,7 @@ struct World {
         core.session.avatars_folder = home.path() + QStringLiteral("/avatars/");
         core.session.my_player_name = QStringLiteral("anna");
         core.dispatcher.set_game_data_loaded();
+        dk::fuzz::report_handlers_at_exit(int(dk::kAlwaysAcceptedMessages.size() + dk::kGatedMessages.size()));
     }
 };
 
@@ -39,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static World world;
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     // Lines that name a real command reach its handler: the corpus seeds them.
-    for (const QByteArray &line : bytes.toByteArray().split('\n'))
-        world.core.dispatcher.dispatch_line(dk::from_wire(line));
+    for (const QByteArray &line : bytes.toByteArray().split('\n')) {
+        const QString text = dk::from_wire(line);
+        if (world.core.dispatcher.dispatch_line(text))
+            dk::fuzz::handlers_reached().insert(text.section(u'&', 0, 0));
+    }
     return 0;
 }

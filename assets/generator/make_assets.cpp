@@ -107,18 +107,28 @@ struct Rgb {
 
 using Shape = std::function<bool(double x, double y)>; // unit square, y down
 
-bool write_picture(const std::string &path, Rgb background, const std::vector<std::pair<Shape, Rgb>> &layers)
+// How a picture is stored. The shipped pictures are baseline RGB; the fuzz
+// seeds take every form a decoder meets in the wild.
+struct JpegForm {
+    const char *suffix = "";
+    bool progressive = false;
+    bool grey = false;
+    bool cmyk = false;
+    int restart_rows = 0; // restart markers every n MCU rows; 0: none
+    bool arithmetic = false;
+};
+
+std::vector<unsigned char> render_picture(int size, Rgb background, const std::vector<std::pair<Shape, Rgb>> &layers)
 {
-    constexpr int kSize = 128;
     constexpr int kSub = 4; // supersampling per axis
-    std::vector<unsigned char> pixels(kSize * kSize * 3);
-    for (int py = 0; py < kSize; ++py) {
-        for (int px = 0; px < kSize; ++px) {
+    std::vector<unsigned char> pixels(size_t(size) * size * 3);
+    for (int py = 0; py < size; ++py) {
+        for (int px = 0; px < size; ++px) {
             Rgb acc{0, 0, 0};
             for (int sy = 0; sy < kSub; ++sy) {
                 for (int sx = 0; sx < kSub; ++sx) {
-                    const double x = (px + (sx + 0.5) / kSub) / kSize;
-                    const double y = (py + (sy + 0.5) / kSub) / kSize;
+                    const double x = (px + (sx + 0.5) / kSub) / size;
+                    const double y = (py + (sy + 0.5) / kSub) / size;
                     // A faint vertical gradient keeps the background alive.
                     Rgb c{background.r * (1.1 - 0.25 * y), background.g * (1.1 - 0.25 * y), background.b * (1.1 - 0.25 * y)};
                     for (const auto &[shape, colour] : layers) {
@@ -130,11 +140,35 @@ bool write_picture(const std::string &path, Rgb background, const std::vector<st
                     acc.b += c.b;
                 }
             }
-            unsigned char *p = &pixels[size_t(py * kSize + px) * 3];
+            unsigned char *p = &pixels[size_t(py * size + px) * 3];
             const double n = kSub * kSub;
             p[0] = (unsigned char)std::clamp(std::lround(acc.r / n), 0L, 255L);
             p[1] = (unsigned char)std::clamp(std::lround(acc.g / n), 0L, 255L);
             p[2] = (unsigned char)std::clamp(std::lround(acc.b / n), 0L, 255L);
+        }
+    }
+    return pixels;
+}
+
+bool write_jpeg(const std::string &path, const std::vector<unsigned char> &rgb, int size, const JpegForm &form)
+{
+    const int components = form.grey ? 1 : form.cmyk ? 4 : 3;
+    std::vector<unsigned char> pixels(size_t(size) * size * components);
+    for (size_t i = 0; i < size_t(size) * size; ++i) {
+        const unsigned char r = rgb[i * 3], g = rgb[i * 3 + 1], b = rgb[i * 3 + 2];
+        if (form.grey) {
+            pixels[i] = (unsigned char)((r * 299 + g * 587 + b * 114) / 1000);
+        } else if (form.cmyk) {
+            // Inverted CMYK as Adobe writes it, without black ink: the stored
+            // cyan, magenta and yellow are the red, green and blue.
+            pixels[i * 4] = r;
+            pixels[i * 4 + 1] = g;
+            pixels[i * 4 + 2] = b;
+            pixels[i * 4 + 3] = 255;
+        } else {
+            pixels[i * 3] = r;
+            pixels[i * 3 + 1] = g;
+            pixels[i * 3 + 2] = b;
         }
     }
     FILE *f = std::fopen(path.c_str(), "wb");
@@ -145,20 +179,30 @@ bool write_picture(const std::string &path, Rgb background, const std::vector<st
     info.err = jpeg_std_error(&err);
     jpeg_create_compress(&info);
     jpeg_stdio_dest(&info, f);
-    info.image_width = kSize;
-    info.image_height = kSize;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.image_width = JDIMENSION(size);
+    info.image_height = JDIMENSION(size);
+    info.input_components = components;
+    info.in_color_space = form.grey ? JCS_GRAYSCALE : form.cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 88, TRUE);
+    if (form.progressive)
+        jpeg_simple_progression(&info);
+    info.restart_in_rows = form.restart_rows;
+    info.arith_code = form.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = &pixels[size_t(info.next_scanline) * kSize * 3];
+        JSAMPROW row = &pixels[size_t(info.next_scanline) * size_t(size) * size_t(components)];
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     return std::fclose(f) == 0;
+}
+
+bool write_picture(const std::string &path, Rgb background, const std::vector<std::pair<Shape, Rgb>> &layers)
+{
+    constexpr int kSize = 128;
+    return write_jpeg(path, render_picture(kSize, background, layers), kSize, JpegForm{});
 }
 
 bool in_ellipse(double x, double y, double cx, double cy, double rx, double ry)
@@ -191,10 +235,80 @@ bool ring(double x, double y, double cx, double cy, double r, double width)
     return d <= r && d >= r - width;
 }
 
+struct Picture {
+    const char *name;
+    Rgb background;
+    std::vector<std::pair<Shape, Rgb>> layers;
+};
+
+// The default pictures: drawn here, nothing copied.
+std::vector<Picture> default_pictures()
+{
+    std::vector<Picture> pictures;
+    const Rgb dark{40, 44, 52};
+    const Rgb person_grey{150, 158, 170};
+    const Rgb heart_red{205, 40, 60};
+    const Rgb dim{78, 82, 92};
+    // dpa: a player without an avatar file.
+    pictures.push_back({"dpa.jpg", dark, {{person, person_grey}}});
+    // dla: a lover without an avatar file: the person with a heart.
+    pictures.push_back({"dla.jpg", dark,
+                        {{person, person_grey},
+                         {[](double x, double y) { return heart(x, y, 0.78, 0.24, 0.13); }, heart_red}}});
+    // dnpa: no player here: an empty place, the outline of a person.
+    pictures.push_back({"dnpa.jpg", {22, 24, 28},
+                        {{[](double x, double y) {
+                              const bool outer = person(x, y);
+                              const bool inner = in_ellipse(x, y, 0.5, 0.38, 0.145, 0.165) ||
+                                                 (y > 0.625 && in_ellipse(x, y, 0.5, 1.04, 0.35, 0.39));
+                              return outer && !inner;
+                          },
+                          dim}}});
+    // dnla: no lover: an empty heart in a ring.
+    pictures.push_back({"dnla.jpg", {22, 24, 28},
+                        {{[](double x, double y) { return ring(x, y, 0.5, 0.5, 0.40, 0.03); }, dim},
+                         {[](double x, double y) {
+                              return heart(x, y, 0.5, 0.5, 0.24) && !heart(x, y, 0.5, 0.505, 0.20);
+                          },
+                          {140, 60, 70}}}});
+    return pictures;
+}
+
+// Every picture in every form a decoder must handle, small, as the seeds of
+// the JPEG fuzz target.
+bool write_fuzz_seeds(const std::string &out)
+{
+    const JpegForm forms[] = {
+        {"baseline"},
+        {"progressive", true},
+        {"grey", false, true},
+        {"cmyk", false, false, true},
+        {"restart", false, false, false, 1},
+        {"progressive-restart", true, false, false, 2},
+        {"grey-progressive", true, true},
+        {"arithmetic", false, false, false, 0, true},
+    };
+    constexpr int kSize = 40;
+    bool ok = true;
+    for (const Picture &p : default_pictures()) {
+        const std::vector<unsigned char> rgb = render_picture(kSize, p.background, p.layers);
+        const std::string stem = std::string(p.name).substr(0, std::string(p.name).find('.'));
+        for (const JpegForm &form : forms)
+            ok &= write_jpeg(out + stem + "-" + form.suffix + ".jpg", rgb, kSize, form);
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && std::string(argv[1]) == "--fuzz-seeds") {
+        if (write_fuzz_seeds(std::string(argv[2]) + "/"))
+            return 0;
+        std::fprintf(stderr, "make_assets: could not write the seeds into %s\n", argv[2]);
+        return 1;
+    }
     const std::string out = argc > 1 ? std::string(argv[1]) + "/" : std::string("./");
     bool ok = true;
 
@@ -222,32 +336,8 @@ int main(int argc, char **argv)
         ok &= write_wav(out + "background.wav", render(notes, 12 * 0.4 + 0.01));
     }
 
-    const Rgb dark{40, 44, 52};
-    const Rgb person_grey{150, 158, 170};
-    const Rgb heart_red{205, 40, 60};
-    const Rgb dim{78, 82, 92};
-    // dpa: a player without an avatar file.
-    ok &= write_picture(out + "dpa.jpg", dark, {{person, person_grey}});
-    // dla: a lover without an avatar file: the person with a heart.
-    ok &= write_picture(out + "dla.jpg", dark,
-                        {{person, person_grey},
-                         {[](double x, double y) { return heart(x, y, 0.78, 0.24, 0.13); }, heart_red}});
-    // dnpa: no player here: an empty place, the outline of a person.
-    ok &= write_picture(out + "dnpa.jpg", {22, 24, 28},
-                        {{[](double x, double y) {
-                              const bool outer = person(x, y);
-                              const bool inner = in_ellipse(x, y, 0.5, 0.38, 0.145, 0.165) ||
-                                                 (y > 0.625 && in_ellipse(x, y, 0.5, 1.04, 0.35, 0.39));
-                              return outer && !inner;
-                          },
-                          dim}});
-    // dnla: no lover: an empty heart in a ring.
-    ok &= write_picture(out + "dnla.jpg", {22, 24, 28},
-                        {{[](double x, double y) { return ring(x, y, 0.5, 0.5, 0.40, 0.03); }, dim},
-                         {[](double x, double y) {
-                              return heart(x, y, 0.5, 0.5, 0.24) && !heart(x, y, 0.5, 0.505, 0.20);
-                          },
-                          {140, 60, 70}}});
+    for (const Picture &p : default_pictures())
+        ok &= write_picture(out + p.name, p.background, p.layers);
     if (!ok) {
         std::fprintf(stderr, "make_assets: could not write into %s\n", out.c_str());
         return 1;
