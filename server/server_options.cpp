@@ -96,6 +96,7 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
     opt("listen", "Address and port to listen on (default 127.0.0.1:1103; port 0 picks a free one).", "host:port");
     opt("db", "SQLite database file (created with its schema on first start).", "path");
     opt("ticket-seconds", "Ticket sales before each game (default 60).", "s");
+    opt("first-ticket-seconds", "Ticket sales before the first game after the start (default: --ticket-seconds).", "s");
     opt("bet-seconds", "Bets open in each round (default 20).", "s");
     opt("result-seconds", "From a round's stop to the next round (default 10).", "s");
     opt("pause-seconds", "From a game's end to the next ticket sales (default 60).", "s");
@@ -104,8 +105,7 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
     opt("end-balance", "Balance that wins in Dasher Mode (default 5000).", "n");
     opt("min-players", "Players a room needs to start (default 2).", "n");
     opt("room-capacity", "Seats per room (default 1000).", "n");
-    opt("late-join-rounds", "Joining a running game is accepted up to this round (default: a tenth of the rounds).",
-        "n");
+    opt("late-join-rounds", "Joining a running game is accepted up to this round (default: in every round).", "n");
     opt("prize-split",
         "Keeper 1, 2, 3 % of the pool, then winners, system, referrals % of sales (default 50,35,15,80,10,10).",
         "list");
@@ -172,6 +172,7 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
     int signup_deposit = 0;
     const IntOption ints[] = {
         {"ticket-seconds", &o.ticket_ms, 0, 86400, 1000},
+        {"first-ticket-seconds", &o.first_ticket_ms, 0, 86400, 1000},
         {"bet-seconds", &o.bet_ms, 1, 3600, 1000},
         {"result-seconds", &o.result_ms, 0, 3600, 1000},
         {"pause-seconds", &o.pause_ms, 0, 86400, 1000},

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <climits>
 #include <optional>
 
 namespace dk::srv {
@@ -26,6 +27,7 @@ struct ServerOptions {
     // The schedule. Milliseconds, so that tests can run whole games quickly;
     // the client is told whole seconds.
     int ticket_ms = 60'000;
+    int first_ticket_ms = -1; // ticket sales of the first game after the start; -1: ticket_ms
     int bet_ms = 20'000;
     int result_ms = 10'000;
     int pause_ms = 60'000;
@@ -37,7 +39,7 @@ struct ServerOptions {
     int end_balance = 5000;
     int min_players = 2;
     int room_capacity = 1000;
-    int late_join_rounds = -1; // a late join is accepted up to this round; -1: a tenth of the rounds
+    int late_join_rounds = -1; // a late join is accepted up to this round; -1: in every round
     PrizeSplit split;
     BetLimits limits = BetLimits::defaults();
 
@@ -82,7 +84,10 @@ struct ServerOptions {
     bool console = false; // operator commands on stdin
     std::optional<FixedNumbers> fixed_numbers;
 
-    int late_join_limit() const { return late_join_rounds >= 0 ? late_join_rounds : qMax(1, rounds / 10); }
+    // The client offers "Join Game" for as long as a room runs, so by default
+    // the server seats a player in every round of it.
+    int late_join_limit() const { return late_join_rounds >= 0 ? late_join_rounds : INT_MAX; }
+    int first_game_ticket_ms() const { return first_ticket_ms >= 0 ? first_ticket_ms : ticket_ms; }
     static int seconds(int ms) { return ms <= 0 ? 0 : (ms + 999) / 1000; }
     QString check() const; // empty when consistent
 };

@@ -167,7 +167,10 @@ void GameCycle::announce_game()
     pick_numbers();
     game_id_ = ctx_.records.next_game_id(now.date());
     stamp_floor_ = now.toSecsSinceEpoch();
-    scheduled_start_ = now.addMSecs(o.ticket_ms);
+    // The first game after the start leaves newcomers time to register.
+    const int ticket_ms = first_game_announced_ ? o.ticket_ms : o.first_game_ticket_ms();
+    first_game_announced_ = true;
+    scheduled_start_ = now.addMSecs(ticket_ms);
     started_at_ = QDateTime();
     for (Room &r : rooms_) {
         r.state = RoomState::TicketSales;
@@ -179,7 +182,7 @@ void GameCycle::announce_game()
         {game_id_, now, scheduled_start_, k1_, k2_, seed_, o.start_balance, o.end_balance, o.rounds});
     ctx_.hub.broadcast(before_game_line(*this, o));
     Q_EMIT game_announced(game_id_);
-    schedule(o.ticket_ms, &GameCycle::start_game, "start game");
+    schedule(ticket_ms, &GameCycle::start_game, "start game");
 }
 
 void GameCycle::start_game()

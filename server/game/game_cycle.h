@@ -107,6 +107,7 @@ private:
     QString pending_name_;
     QDeadlineTimer deadline_;
 
+    bool first_game_announced_ = false;
     Stage stage_ = Stage::Pause;
     Phase phase_ = Phase::None;
     int round_ = 0;

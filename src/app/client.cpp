@@ -31,6 +31,7 @@
 #include "ui/table/roulette_window.h"
 #include "ui/table/table_limits.h"
 #include "ui/widgets/desktop.h"
+#include "ui/widgets/screen_fit.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -64,6 +65,10 @@ Client::Client(ClientSettings settings, ClientServices services, QObject *parent
     }
     ui_ = std::make_unique<UiContext>(UiContext{*core_, windows_, *desktop_});
     create_windows();
+    // Every window comes up within its screen, a 1366 x 768 laptop's too.
+    auto *fitter = new ScreenFitter(this);
+    for (QWidget *w : all_windows_)
+        w->installEventFilter(fitter);
     // Overlays made by any window's constructor take the mask too.
     windows_.options->apply_mask();
     // Every picture place shows its default picture until the game data
@@ -81,7 +86,7 @@ Client::Client(ClientSettings settings, ClientServices services, QObject *parent
     connect(core_.get(), &ClientCore::terminate_requested, this, [this] {
         for (QWidget *w : all_windows_)
             w->hide();
-        Q_EMIT ended();
+        Q_EMIT ended(windows_.info->fatal() ? 1 : 0);
     });
     startup_ = std::make_unique<Startup>(*this);
     upgrade_ = std::make_unique<UpgradeFlow>(*this);
@@ -101,8 +106,14 @@ Client::~Client()
 
 void Client::prepare_session()
 {
-    // Amounts travel and show with "." whatever the player's locale says.
-    QLocale::setDefault(QLocale::c());
+    // Fixed for the whole run, whatever the player's locale says: amounts
+    // travel and show with "." and no group separators, and the short date
+    // format is "yyyy-MM-dd" (date fields and QLocale().toString(date,
+    // QLocale::ShortFormat) show it). English (Canada) is the locale with
+    // exactly these conventions.
+    QLocale formats(QLocale::English, QLocale::Canada);
+    formats.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    QLocale::setDefault(formats);
     SessionState &s = core_->session;
     const QString program_folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     set_local_files(s, resolve_application_folder(core_->settings.home_dir, program_folder,

@@ -49,8 +49,9 @@ public:
     const std::vector<QWidget *> &all_windows() const { return all_windows_; }
 
 Q_SIGNALS:
-    // The program must end now (its main loop quits).
-    void ended();
+    // The program must end now (its main loop quits). The exit code is 1
+    // when it ends on a fatal report, as command-line users expect, else 0.
+    void ended(int exit_code);
 
 private:
     // Folders, shipped files and machine identifiers, before any window.

@@ -26,14 +26,30 @@ std::unique_ptr<MachineIdSource> make_platform_machine_ids()
     return std::make_unique<LinuxMachineIds>();
 }
 
-QtSound::QtSound() = default;
+QtSound::QtSound(std::function<bool()> has_output)
+    : probe_(std::move(has_output))
+{
+    if (!probe_) {
+        probe_ = [] { return !QMediaDevices::audioOutputs().isEmpty(); };
+        devices_ = std::make_unique<QMediaDevices>();
+        QObject::connect(devices_.get(), &QMediaDevices::audioOutputsChanged, devices_.get(),
+                         [this] { outputs_changed(); });
+    }
+}
 
 QtSound::~QtSound()
+{
+    drop_effects();
+}
+
+void QtSound::drop_effects()
 {
     for (QSoundEffect *e : std::as_const(effects_)) {
         e->stop();
         delete e;
     }
+    effects_.clear();
+    playing_ = nullptr;
 }
 
 QSoundEffect *QtSound::effect(const QString &path)
@@ -43,9 +59,9 @@ QSoundEffect *QtSound::effect(const QString &path)
     // Without an output device every effect would complain on each play:
     // the game is silent instead, and says so once.
     if (!has_output_) {
-        has_output_ = !QMediaDevices::audioOutputs().isEmpty();
+        has_output_ = probe_();
         if (!*has_output_)
-            qInfo("dk-roulette: no audio output device; the game stays silent");
+            qInfo("dk-roulette: no audio output device; the game stays silent until one appears");
     }
     if (!*has_output_ || !QFileInfo(path).isFile())
         return nullptr;
@@ -66,6 +82,7 @@ void QtSound::preload(const QStringList &paths)
 void QtSound::play_looping(const QString &path)
 {
     stop();
+    wanted_ = path;
     QSoundEffect *e = effect(path);
     // A file that failed to decode stays silent rather than retrying.
     if (!e || e->status() == QSoundEffect::Error)
@@ -79,6 +96,23 @@ void QtSound::stop()
     if (playing_)
         playing_->stop();
     playing_ = nullptr;
+    wanted_.clear();
+}
+
+void QtSound::outputs_changed()
+{
+    // Effects are bound to the output they were made for; a new output (or
+    // the first one) gets new ones, and the looping sound goes on there.
+    const QString wanted = wanted_;
+    drop_effects();
+    has_output_ = probe_();
+    if (!wanted.isEmpty())
+        play_looping(wanted);
+}
+
+QString QtSound::playing() const
+{
+    return playing_ ? wanted_ : QString();
 }
 
 void QtSound::beep()

@@ -6,9 +6,11 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QMediaDevices;
 class QSoundEffect;
 
 namespace dk {
@@ -19,10 +21,14 @@ std::unique_ptr<MachineIdSource> make_platform_machine_ids();
 
 // Sound through QtMultimedia: each WAV is loaded once and kept, so an event
 // sound starts at once; one effect plays at a time, looping. A missing or
-// unplayable file plays nothing; the beep is the application's.
+// unplayable file plays nothing; the beep is the application's. Without an
+// audio output the game is silent until one appears: the sound follows the
+// system's outputs as they come and go.
 class QtSound : public SoundOutput {
 public:
-    QtSound();
+    // has_output tells whether the system has an audio output now; by
+    // default QMediaDevices is asked.
+    explicit QtSound(std::function<bool()> has_output = {});
     ~QtSound() override;
     void play_looping(const QString &path) override;
     void stop() override;
@@ -31,11 +37,21 @@ public:
     // Loads the files ahead of their first use.
     void preload(const QStringList &paths);
 
+    // The audio outputs changed: the effects are made anew for the current
+    // output, and the looping sound asked for last goes on there.
+    void outputs_changed();
+    // The file playing now, or empty (also while there is no output).
+    QString playing() const;
+
 private:
     QSoundEffect *effect(const QString &path);
+    void drop_effects();
 
+    std::function<bool()> probe_;
+    std::unique_ptr<QMediaDevices> devices_;
     QHash<QString, QSoundEffect *> effects_;
     QSoundEffect *playing_ = nullptr;
+    QString wanted_; // the looping sound asked for, playing or not
     std::optional<bool> has_output_;
     double volume_ = 15000.0 / 65535.0;
 };

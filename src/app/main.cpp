@@ -29,8 +29,10 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    // The application title names the message boxes (Desktop); it is not
+    // the display name, which the window system would append to every
+    // window's caption.
     QApplication::setApplicationName(QStringLiteral("dk-roulette"));
-    QApplication::setApplicationDisplayName(dk::session_text::application_title.toString());
     QApplication::setQuitOnLastWindowClosed(false);
 
     dk::SingleInstance instance(QStringLiteral("dk-roulette-SemaphoreName"));
@@ -42,7 +44,8 @@ int main(int argc, char **argv)
 
     dk::Client client(cl.settings);
     client.upgrade().settings = cl.upgrade;
-    QObject::connect(&client, &dk::Client::ended, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QObject::connect(&client, &dk::Client::ended, &app, [](int code) { QCoreApplication::exit(code); },
+                     Qt::QueuedConnection);
     QObject::connect(&instance, &dk::SingleInstance::raise_requested, &client, [&client] {
         dk::Tf_main *main_window = client.windows().main;
         main_window->showNormal();

@@ -132,11 +132,39 @@ private Q_SLOTS:
             "Keeper 1: " + N + B12 + "'o''neil' secures the 1st place with a balance of 2500." + N + B12 +
             "The prize of 80 tokens is awarded, split evenly between them and their lover, 'amy'." + N + N +
             "Keeper 2: " + N + B12 + "'bob' secures the 2nd place with a balance of 2400." + N + B12 +
-            "The prize of 56 tokens is awarded to them." + N + N +
-            "Keeper 3: " + N + B12 + "'-' secures the 3rd place with a balance of 0." + N + B12 +
-            "The prize of 24 tokens is awarded to them." + N + N + R + N;
+            "The prize of 56 tokens is awarded to them." + N + N + R + N;
+        // A place nobody holds ("`") is left out: nobody secures it or takes
+        // its prize.
         QCOMPARE(keepers_summary(summary(R25, QStringLiteral("amy"))), expected);
         QVERIFY(keepers_summary(summary(R0, QStringLiteral("amy"))).contains(QStringLiteral("The prize of 80 units is")));
+    }
+
+    void the_players_own_result_data()
+    {
+        QTest::addColumn<QString>("me");
+        QTest::addColumn<bool>("dasher");
+        QTest::addColumn<int>("rank");
+        QTest::addColumn<int>("players");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("keeper with a lover") << "o'neil" << false << 2 << 9
+                                             << "Your final place: 1st of 9 players. Your prize: 80 tokens, split evenly "
+                                                "with your lover 'amy'.";
+        QTest::newRow("second keeper") << "bob" << false << 1 << 9 << "Your final place: 2nd of 9 players. Your prize: 56 tokens.";
+        QTest::newRow("no prize") << "cy" << false << 11 << 12 << "Your final place: 11th of 12 players. No prize this time.";
+        QTest::newRow("twenty-second") << "cy" << false << 22 << 30 << "Your final place: 22nd of 30 players. No prize this time.";
+        QTest::newRow("dasher") << "o'neil" << true << 3 << 9
+                                << "Your final place: 1st of 9 players. Your prize: 160 tokens, split evenly with your lover 'amy'.";
+        QTest::newRow("second under a dasher") << "bob" << true << 2 << 9 << "Your final place: 2nd of 9 players. No prize this time.";
+        QTest::newRow("rank unknown") << "cy" << false << 0 << 9 << "";
+    }
+    void the_players_own_result()
+    {
+        QFETCH(QString, me);
+        QFETCH(bool, dasher);
+        QFETCH(int, rank);
+        QFETCH(int, players);
+        QFETCH(QString, expected);
+        QCOMPARE(my_result_text(summary(R25, QStringLiteral("amy")), dasher, me, rank, players), expected);
     }
 
     void dasher_summary_with_and_without_lover()

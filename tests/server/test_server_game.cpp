@@ -331,7 +331,41 @@ private Q_SLOTS:
         QCOMPARE(h.join(d, "r10"), QStringLiteral("2")); // canceled room
         QVERIFY(h.advance_through("close round"));
         QVERIFY(h.advance_through("open round"));
-        QCOMPARE(h.join(d, "r5"), QStringLiteral("2")); // round 2: too late
+        // The client offers "Join Game" for as long as the room runs, so the
+        // server seats a newcomer in any round of it.
+        QCOMPARE(h.join(d, "r5"), QStringLiteral("0"));
+    }
+
+    void the_first_game_leaves_newcomers_time_to_register()
+    {
+        ServerOptions o = test_options();
+        o.ticket_ms = 60'000;
+        o.first_ticket_ms = 180'000;
+        Harness h(o);
+        QCOMPARE(h.server.game().pending_step(), QStringLiteral("start game"));
+        QVERIFY(h.server.game().seconds_left() > 170);
+        // Later games sell tickets for the usual time.
+        QVERIFY(h.advance_through("announce game"));
+        QCOMPARE(h.server.game().pending_step(), QStringLiteral("start game"));
+        QVERIFY(h.server.game().seconds_left() <= 60);
+    }
+
+    void an_operator_may_close_late_joins_after_a_round()
+    {
+        ServerOptions o = test_options();
+        o.late_join_rounds = 1;
+        Harness h(o);
+        Player a = h.player(QStringLiteral("anna"));
+        Player b = h.player(QStringLiteral("bruno"));
+        Player c = h.player(QStringLiteral("carla"));
+        Player d = h.player(QStringLiteral("dora"));
+        QCOMPARE(h.join(a, "r5"), QStringLiteral("0"));
+        QCOMPARE(h.join(b, "r5"), QStringLiteral("0"));
+        QVERIFY(h.advance_through("start game"));
+        QCOMPARE(h.join(c, "r5"), QStringLiteral("0")); // round 1
+        QVERIFY(h.advance_through("close round"));
+        QVERIFY(h.advance_through("open round"));
+        QCOMPARE(h.join(d, "r5"), QStringLiteral("2")); // round 2: past the limit
     }
 
     void the_fun_room_plays_for_credits()

@@ -48,8 +48,12 @@ private Q_SLOTS:
         QVERIFY(!h.windows().login->isVisible());
         QCOMPARE(lines, info->memo_box->toPlainText().split(u'\n'));
         QVERIFY(!h.core().terminated());
+        QList<int> exit_codes;
+        connect(&h.client(), &Client::ended, this, [&exit_codes](int code) { exit_codes << code; });
         QTest::mouseClick(info->btn_ok, Qt::LeftButton);
         QVERIFY(h.core().terminated());
+        // Ended by a fatal report: the program's exit status says so.
+        QCOMPARE(exit_codes, QList<int>{1});
     }
 
     void server_closing_the_line_is_a_fatal_report()

@@ -189,7 +189,11 @@ private Q_SLOTS:
                                    QStringLiteral("The prize of 56 units is awarded, split evenly between them and their lover, 'amy'.\r\n\r\n") +
                                    QStringLiteral("Keeper 3: \r\n") + QString(12, u' ') +
                                    QStringLiteral("'cy' secures the 3rd place with a balance of 2000.\r\n") + QString(12, u' ') +
-                                   QStringLiteral("The prize of 24 units is awarded to them.\r\n\r\n") + rule_line() + QStringLiteral("\r\n")));
+                                   QStringLiteral("The prize of 24 units is awarded to them.\r\n\r\n") + rule_line() + QStringLiteral("\r\n") +
+                                   // The player's own end of the game follows, in the log and at the table.
+                                   QStringLiteral("\r\nYour final place: 1st of 3 players. Your prize: 80 units.")));
+        QCOMPARE(t.lbl_my_game_result->text(), QStringLiteral("Your final place: 1st of 3 players. Your prize: 80 units."));
+        QVERIFY(t.lbl_my_game_result->isVisibleTo(&t));
         QCOMPARE(s.h.windows().my_dashboard->lbl_game_info->text(), QStringLiteral("Game Over"));
         QCOMPARE(s.h.windows().my_dashboard->lbl_winnings_from_my_active_fans->text(), QStringLiteral("Winnings: 0 units"));
         QVERIFY(s.tab(R0).btn_join_game->isHidden());
@@ -233,6 +237,64 @@ private Q_SLOTS:
         QVERIFY(s.play(QStringLiteral("qz_after_game&11&4294967296&33&1,2,3")));
         QCOMPARE(s.h.desktop.texts(QStringLiteral("warn")), QStringList{bet_texts::kRngValueRange});
         QVERIFY(earnings_while_open);
+    }
+
+    void a_finished_table_left_open_follows_no_later_game()
+    {
+        GameSession s;
+        QVERIFY(s.ok);
+        s.h.core().session.fun_room_credit = 1;
+        LoadGameLine load;
+        load.states = kAllOver;
+        BeforeGameLine before;
+        before.rounds = 1;
+        before.bet_seconds = 600;
+        QVERIFY(s.play({load.line(), before.line()}));
+        click_join(s, R0);
+        QVERIFY(s.play(QStringLiteral("qz_join_game_responce&0&E5&100")));
+        QVERIFY(s.play({start_game_line(kAllRunning), QStringLiteral("qz_round_start&1"), QStringLiteral("qz_round_stop&1&17"),
+                        QStringLiteral("qz_end_game&r0&0&2&Keepers&0&anna&`&2000&8&`&`&0&0&`&`&0&0"),
+                        QStringLiteral("qz_after_game&11&22&33&17")}));
+        Tf_roulette &t = s.table();
+        Tf_main *main = s.h.windows().main;
+        QVERIFY(t.isVisible());
+        QVERIFY(!main->tbtn_my_account->isEnabled());
+        auto frame = [&t](int n) {
+            return !t.pnl_roulette_table->findChild<QWidget *>(QStringLiteral("sh_straight_up_%1_").arg(n))->isHidden();
+        };
+        QVERIFY(frame(17));
+
+        // The next game is announced while the finished table is still open:
+        // the player is in no game any more, as after an exit.
+        before.game_id = QStringLiteral("G102");
+        QVERIFY(s.play(before.line()));
+        QVERIFY(main->tbtn_my_account->isEnabled());
+        // Its rounds do not reach the old table.
+        QVERIFY(s.play({start_game_line(kAllRunning), QStringLiteral("qz_round_start&1"), QStringLiteral("qz_round_stop&1&32")}));
+        QVERIFY(frame(17));
+        QVERIFY(!frame(32));
+        QCOMPARE(t.lbl_round_info_top->text(), QStringLiteral("Game Over | Keepers Mode"));
+        QCOMPARE(t.history->lbl_last_landed_number->text(), QStringLiteral("17"));
+
+        // Closing it asks nothing, sends nothing and leaves the tool bar as
+        // after an exit.
+        s.h.server.clear_requests();
+        QVERIFY(t.close());
+        QVERIFY(!t.isVisible());
+        QVERIFY(s.h.desktop.texts(QStringLiteral("confirm")).isEmpty());
+        QTest::qWait(20);
+        QVERIFY(s.h.server.requests_starting_with(QStringLiteral("qz_exit_game&")).isEmpty());
+        QVERIFY(main->tbtn_my_account->isEnabled());
+        QVERIFY(!main->tool_visible(main->tbtn_activate_roulette_table));
+
+        // Joining the new game brings the table back to life.
+        s.h.core().session.fun_room_credit = 1;
+        QVERIFY(s.play(before.line()));
+        click_join(s, R0);
+        QVERIFY(s.play(QStringLiteral("qz_join_game_responce&0&E6&100")));
+        QVERIFY(t.isVisible());
+        QCOMPARE(t.lbl_round_info_top->text(), QStringLiteral("Dasher-Keepers Roulette"));
+        QVERIFY(!main->tbtn_my_account->isEnabled());
     }
 
     void a_paid_game_joined_while_running_ends_in_dasher_mode()
@@ -303,7 +365,9 @@ private Q_SLOTS:
         QCOMPARE(s.label(QStringLiteral("lbl_winnings_ds_r25")), QStringLiteral("Dasher: 80 tokens"));
         QVERIFY(s.log(R25).endsWith(QString(12, u' ') + QStringLiteral("They and 'zed' take home the entire prize pool, which is split "
                                                                          "evenly between them, amounting to 80 tokens.\r\n\r\n") +
-                                    rule_line() + QStringLiteral("\r\n")));
+                                    rule_line() + QStringLiteral("\r\n") +
+                                    QStringLiteral("\r\nYour final place: 4th of 4 players. No prize this time.")));
+        QCOMPARE(t.lbl_my_game_result->text(), QStringLiteral("Your final place: 4th of 4 players. No prize this time."));
 
         // The next round start finds the joined game over: the table closes by itself.
         QVERIFY(s.play(QStringLiteral("qz_round_start&6")));

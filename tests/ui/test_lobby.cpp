@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -232,6 +233,57 @@ private Q_SLOTS:
         QCOMPARE(h->lbl_last_landed_number_n[0]->text(), QString());
         QCOMPARE(h->lbl_last_landed_number->text(), QString());
         QCOMPARE(s.game().last_landed_number, QStringLiteral("`"));
+        // Every room reads "Keepers Mode: " after an announcement, the
+        // 5-token room too (only the game load writes "Keepers Mod: " there).
+        for (const char *name : {"lbl_game_info_r0", "lbl_game_info_r5", "lbl_game_info_r100"})
+            QCOMPARE(s.label(QString::fromLatin1(name)), QStringLiteral("Keepers Mode: 2000 | Dasher Mode: 5000 | Rounds: 3"));
+    }
+
+    void room_logs_wrap_long_lines()
+    {
+        GameSession s;
+        QVERIFY(s.ok);
+        Tf_main *main = s.h.windows().main;
+        main->resize(1000, 700);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        s.rooms().pgc_rooms->setCurrentIndex(R0);
+        LoadGameLine load;
+        load.states = {"2", "2", "2", "2", "2"};
+        QVERIFY(s.play({load.line(), BeforeGameLine().line()}));
+        QVERIFY(s.play(broadcast(QStringLiteral("qz_broadcast_join_game_events"), {join_record("bob", "r0", "amy")})));
+        QPlainTextEdit *log = s.tab(R0).game_log;
+        QVERIFY(log->toPlainText().contains(QStringLiteral("'bob' has joined the game!")));
+        // Nothing to scroll sideways: every line shows from its start.
+        QTRY_VERIFY(log->verticalScrollBar()->maximum() > 0 || log->document()->lineCount() > 0);
+        QCOMPARE(log->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(log->horizontalScrollBar()->value(), 0);
+    }
+
+    void a_lost_connection_stops_the_game_clocks()
+    {
+        GameSession s;
+        QVERIFY(s.ok);
+        LoadGameLine load;
+        load.round = 5;
+        load.phase = 2;
+        load.bet_seconds = 900; // long enough that no test machine sees it end
+        QVERIFY(s.play(load.line()));
+        QVERIFY(s.play(QStringLiteral("qz_round_start&6")));
+        QTimer *server_clock = s.h.core().game_handlers->server_time_timer;
+        QVERIFY(server_clock->isActive());
+        QVERIFY(s.table().round_timer->isActive());
+
+        s.h.server.drop_client();
+        QTRY_VERIFY(s.h.windows().info->isVisible());
+        // The lobby stands still behind the report: nothing counts down to a
+        // round that will never come.
+        QVERIFY(!server_clock->isActive());
+        QVERIFY(!s.table().round_timer->isActive());
+        QVERIFY(!s.table().semaphore_flash_timer->isActive());
+        const QString headline = s.rooms().pnl_game_info->text();
+        QTest::qWait(s.h.core().settings.interval(3000));
+        QCOMPARE(s.rooms().pnl_game_info->text(), headline);
     }
 
     void equal_balances_rank_the_later_name_first()

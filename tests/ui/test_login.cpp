@@ -50,6 +50,33 @@ QStringList info_lines(test::ClientHarness &h)
 class TestLogin : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void a_wait_of_no_seconds_still_waits_a_second_data()
+    {
+        QTest::addColumn<QString>("seconds");
+        QTest::newRow("zero") << "0";
+        QTest::newRow("negative") << "-3";
+    }
+    void a_wait_of_no_seconds_still_waits_a_second()
+    {
+        QFETCH(QString, seconds);
+        test::ClientHarness h;
+        QVERIFY(start_to_login(h));
+        int asked = 0;
+        h.server.respond(QStringLiteral("qz_get_user_login_status&"), [&asked, seconds](const QString &) {
+            ++asked;
+            return QStringList{QStringLiteral("qz_get_user_login_status_responce&0&") + seconds};
+        });
+        Tf_login *login = h.windows().login;
+        login->e_password->setText(QStringLiteral("pass"));
+        QTest::mouseClick(login->btn_login, Qt::LeftButton);
+        QTRY_VERIFY(login->user_login_checker->isActive());
+        const int second = h.core().settings.interval(1000);
+        QVERIFY(login->user_login_checker->interval() >= second);
+        // Five seconds of waiting ask about five times, not thousands.
+        QTest::qWait(5 * second);
+        QVERIFY2(asked <= 8, qPrintable(QString::number(asked)));
+    }
+
     void a_stored_serial_number_skips_the_search_and_a_wait_counts_down()
     {
         test::ClientHarness h;

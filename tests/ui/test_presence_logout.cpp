@@ -68,6 +68,13 @@ private Q_SLOTS:
         h.server.send_line(login_events({"bob"}, "15", false));
         QTRY_COMPARE(main->sb_main->panel(2), QStringLiteral("Users: 15"));
         QCOMPARE(log_lines(h).last(), QStringLiteral("'bob' Logout"));
+
+        // Blanks before a field are dropped as the general splitter drops
+        // them: " 5" users is 5, and the line is not lost.
+        h.server.send_line(QStringLiteral("qz_broadcast_login_events& 1&{1}cy~extra{/1}& 5"));
+        QTRY_COMPARE(main->sb_main->panel(2), QStringLiteral("Users: 5"));
+        QCOMPARE(log_lines(h).last(), QStringLiteral("'cy' Login"));
+        QCOMPARE(h.core().game.users_online, 5);
     }
 
     void broadcasts_wait_for_the_game_data()
@@ -191,7 +198,10 @@ private Q_SLOTS:
         QCOMPARE(h.desktop.texts(QStringLiteral("inform")), QStringList{"There is an active game. Please exit!"});
         QVERIFY(!h.core().terminated());
         h.core().game.joined_room = QStringLiteral("`");
+        QList<int> exit_codes;
+        connect(&h.client(), &Client::ended, this, [&exit_codes](int code) { exit_codes << code; });
         main->close();
+        QCOMPARE(exit_codes, QList<int>{0}); // an ordinary exit
         QCOMPARE(h.desktop.texts(QStringLiteral("confirm")),
                  QStringList(3, QStringLiteral("Are you sure you want to exit the app?")));
         QVERIFY(h.core().terminated());

@@ -52,6 +52,28 @@ private Q_SLOTS:
         QCOMPARE(t.board->bet_amount(17), 0);
     }
 
+    void a_click_anywhere_on_an_outside_field_places_its_bet()
+    {
+        TableFixture t;
+        QVERIFY(t.seat());
+        QLabel *red = t.board->findChild<QLabel *>(QStringLiteral("lbl_") + BetCatalogue::instance().bet(kRedBet).key);
+        QVERIFY(red);
+        // Off the spot in the middle: a corner of the field.
+        QTest::mouseClick(red, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        QVERIFY(t.dialog->isVisible());
+        t.answer(QStringLiteral("20"));
+        QCOMPARE(t.lines(), QStringList({"Red Bet -> 20"}));
+        // A second click takes it back, as on the spot.
+        QTest::mouseClick(red, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        QVERIFY(t.lines().isEmpty());
+        QCOMPARE(t.h.core().bets.available_balance, 2000);
+        // A closed board takes no bet from the field either.
+        t.board->setEnabled(false);
+        QTest::mouseClick(red, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        QVERIFY(!t.dialog->isVisible());
+        QVERIFY(t.lines().isEmpty());
+    }
+
     void refusals_data()
     {
         QTest::addColumn<qint64>("balance");

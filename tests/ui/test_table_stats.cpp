@@ -93,15 +93,23 @@ private Q_SLOTS:
         QCOMPARE(stats->text(), QStringLiteral("Stats"));
         QCOMPARE(stats->toolTip(), QStringLiteral("STATS INFO"));
 
+        // A pop-up under the pointer would take it from its label and
+        // close, over and over: it never covers the label it belongs to.
+        auto clear_of = [](const QWidget *popup, const QWidget *label) {
+            const QRect frame = popup->frameGeometry().adjusted(-1, -1, 1, 1);
+            return !frame.intersects(QRect(label->mapToGlobal(QPoint(0, 0)), label->size()));
+        };
         send_enter(limits);
         QVERIFY(t.h.windows().table_limits->isVisible());
         QCOMPARE(t.h.windows().table_limits->pos().y(), t.table->mapToGlobal(QPoint(0, 0)).y());
+        QVERIFY(clear_of(t.h.windows().table_limits, limits));
         send_leave(limits);
         QVERIFY(!t.h.windows().table_limits->isVisible());
 
         t.board->setEnabled(false); // the statistics matter most while the bets are closed
         send_enter(stats);
         QVERIFY(t.h.windows().numbers_stats->isVisible());
+        QVERIFY(clear_of(t.h.windows().numbers_stats, stats));
         send_leave(stats);
         QVERIFY(!t.h.windows().numbers_stats->isVisible());
     }

@@ -49,6 +49,19 @@ GameHandlers::GameHandlers(ClientCore &core)
 
 GameHandlers::~GameHandlers() = default;
 
+void GameHandlers::stop_clocks()
+{
+    server_time_timer->stop();
+    TableModel &t = g_.table;
+    t.round.stop();
+    t.before_game.stop();
+    t.auto_close.stop();
+    t.semaphore_flashing = false;
+    t.landed_flashing = false;
+    t.win_flashing = false;
+    Q_EMIT g_.table_changed();
+}
+
 QString GameHandlers::me() const
 {
     return core_.session.my_player_name;

@@ -39,6 +39,9 @@ public:
     void refresh_active_leaders(const QString &money_word = QStringLiteral("tokens"));
 
     TableClock &clock() { return *clock_; }
+    // The connection is gone: the server clock and every count-down and
+    // flash of the lobby and the table stop where they stand.
+    void stop_clocks();
     QTimer *server_time_timer = nullptr;
 
 public Q_SLOTS:

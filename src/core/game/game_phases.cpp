@@ -69,10 +69,14 @@ void GameHandlers::on_before_game(const QString &line)
     // 3. No round, no win, no room joined, every room in Keepers Mode.
     g.round_phase = 0;
     g.round_win_status = 0;
+    const bool was_joined = g.has_joined();
     g.joined_room = kEmptyMarkerText;
     for (RoomRecord &r : g.rooms)
         r.room_game_mode = QStringLiteral("0");
     Q_EMIT g.joined_room_changed();
+    // The last game is left as by an exit, even when its table stays open.
+    if (was_joined)
+        Q_EMIT g.my_account_available(true);
 
     // 4. Views of the last game start over.
     reset_landed_history();
@@ -107,7 +111,7 @@ void GameHandlers::on_before_game(const QString &line)
             r.players->clear();
             g.logs.clear(i);
             g.logs.append(i, announcement);
-            r.game_info_text = room_game_info_text(i, g.start_balance, g.end_balance, g.rounds_per_game);
+            r.game_info_text = game_info_text(g.start_balance, g.end_balance, g.rounds_per_game);
             r.players_panel_visible = true;
             r.join_visible = true;
         }
@@ -213,6 +217,12 @@ void GameHandlers::on_end_game(const QString &line)
             if (*room == g.joined_room_index())
                 g.table.game_info_page = kPageDasher;
             g.logs.append(*room, dasher_summary(s));
+        }
+        // The player's own end of the game, at the table and in the log.
+        if (*room == g.joined_room_index() && (r.room_game_mode == u"0" || r.room_game_mode == u"1")) {
+            g.table.my_result = my_result_text(s, r.room_game_mode == u"1", me(), g.table.my_rank, r.room_players);
+            if (!g.table.my_result.isEmpty())
+                g.logs.append(*room, g.table.my_result);
         }
     }
 

@@ -3,6 +3,8 @@
 #include "core/net/wire_text.h"
 #include "core/table/bet_catalogue.h"
 
+#include <algorithm>
+
 namespace dk {
 
 namespace {
@@ -81,16 +83,21 @@ QString game_canceled_text(const QString &game_id, const QString &start)
            QStringLiteral("Recommendation: Select another room to play.") + n + rule_line();
 }
 
+QString game_info_text(int start_balance, int end_balance, int rounds)
+{
+    return QStringLiteral("Keepers Mode: ") + QString::number(start_balance) + QStringLiteral(" | Dasher Mode: ") +
+           QString::number(end_balance) + QStringLiteral(" | Rounds: ") + QString::number(rounds);
+}
+
 QString room_game_info_text(int room, int start_balance, int end_balance, int rounds)
 {
-    return (room == R5 ? QStringLiteral("Keepers Mod: ") : QStringLiteral("Keepers Mode: ")) +
-           QString::number(start_balance) + QStringLiteral(" | Dasher Mode: ") + QString::number(end_balance) +
-           QStringLiteral(" | Rounds: ") + QString::number(rounds);
+    const QString text = game_info_text(start_balance, end_balance, rounds);
+    return room == R5 ? QStringLiteral("Keepers Mod: ") + text.mid(14) : text;
 }
 
 QString table_caption_text(int start_balance, int end_balance, int rounds)
 {
-    return QStringLiteral("Dasher-Keepers Roulette | ") + room_game_info_text(R0, start_balance, end_balance, rounds);
+    return QStringLiteral("Dasher-Keepers Roulette | ") + game_info_text(start_balance, end_balance, rounds);
 }
 
 QString round_opened_text(int round, int rounds, int bet_seconds)
@@ -145,8 +152,11 @@ QString keepers_summary(const EndGameSummary &s)
     QString out = game_over_head(s);
     for (int k = 0; k < 3; ++k) {
         const EndGamePlace &p = s.places[std::size_t(k)];
+        // A place nobody holds is no keeper: it is left out of the summary.
+        if (is_empty_marker(p.name))
+            continue;
         out += QStringLiteral("Keeper ") + QString::number(k + 1) + QStringLiteral(": ") + n;
-        out += kTwelveBlanks + quoted_name(shown_place_name(p.name)) + ordinal_place_text(k) + p.balance +
+        out += kTwelveBlanks + quoted_name(p.name) + ordinal_place_text(k) + p.balance +
                QStringLiteral(".") + n;
         out += kTwelveBlanks + QStringLiteral("The prize of ") + p.prize + u' ' + word;
         if (has_lover(p.lover))
@@ -176,6 +186,42 @@ QString dasher_summary(const EndGameSummary &s)
         out += kTwelveBlanks + QStringLiteral("They takes home the entire prize pool, amounting to ") + s.dasher_prize +
                u' ' + word + QStringLiteral(".") + n;
     return out + rule_line() + n;
+}
+
+namespace {
+
+QString ordinal(int n)
+{
+    const int tens = n % 100;
+    const int last = n % 10;
+    const char *suffix = (tens >= 11 && tens <= 13) ? "th" : last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
+    return QString::number(n) + QString::fromLatin1(suffix);
+}
+
+} // namespace
+
+QString my_result_text(const EndGameSummary &s, bool dasher, const QString &me, int rank, int players)
+{
+    const int paid_places = dasher ? 1 : 3;
+    const EndGamePlace *won = nullptr;
+    for (int k = 0; k < paid_places; ++k) {
+        const EndGamePlace &p = s.places[std::size_t(k)];
+        if (!me.isEmpty() && p.name == me) {
+            won = &p;
+            rank = k + 1;
+            break;
+        }
+    }
+    if (rank <= 0)
+        return {};
+    QString out = QStringLiteral("Your final place: ") + ordinal(rank) + QStringLiteral(" of ") +
+                  QString::number(std::max(players, rank)) + QStringLiteral(" players. ");
+    if (!won)
+        return out + QStringLiteral("No prize this time.");
+    out += QStringLiteral("Your prize: ") + (dasher ? s.dasher_prize : won->prize) + u' ' + money_word(s.room);
+    if (has_lover(won->lover))
+        out += QStringLiteral(", split evenly with your lover ") + quoted_name(won->lover);
+    return out + u'.';
 }
 
 QString rng_text(const QString &k1, const QString &k2, const QString &seed, const QString &numbers)

@@ -25,8 +25,11 @@ QString announcement_text(const QString &game_id, const QString &game_start_time
 QString game_begun_text(const QString &game_id, const QString &game_start_time);
 QString game_canceled_text(const QString &game_id, const QString &game_start_time);
 
-// "Keepers Mode: 2000 | Dasher Mode: 5000 | Rounds: 300" (the 5-token room
-// has always written "Keepers Mod: ").
+// "Keepers Mode: 2000 | Dasher Mode: 5000 | Rounds: 300": a room's info
+// after a game announcement, and the table's line.
+QString game_info_text(int start_balance, int end_balance, int rounds);
+// The same as the game load writes it: there the 5-token room has always
+// written "Keepers Mod: ".
 QString room_game_info_text(int room, int start_balance, int end_balance, int rounds);
 // The table's caption after a join.
 QString table_caption_text(int start_balance, int end_balance, int rounds);
@@ -56,6 +59,13 @@ struct EndGameSummary {
 
 QString keepers_summary(const EndGameSummary &s);
 QString dasher_summary(const EndGameSummary &s);
+
+// The player's own end of a game: "Your final place: 2nd of 14 players. Your
+// prize: 56 tokens." (", split evenly with your lover 'amy'." with a lover),
+// or "... No prize this time." A place among the winners comes from the
+// summary (by name); otherwise rank is the player's rank in the room (0 when
+// unknown, which gives an empty text).
+QString my_result_text(const EndGameSummary &s, bool dasher, const QString &me, int rank, int players);
 
 QString rng_text(const QString &k1, const QString &k2, const QString &seed, const QString &numbers);
 

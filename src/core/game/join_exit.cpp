@@ -75,6 +75,7 @@ void GameHandlers::on_join_response(const QString &line)
     t.winnings = 0;
     t.winning_status = QStringLiteral("Last Win");
     t.my_rank = 0;
+    t.my_result.clear();
     t.top_neighbor = LeaderSlot{};
     t.bottom_neighbor = LeaderSlot{};
 
@@ -91,7 +92,7 @@ void GameHandlers::on_join_response(const QString &line)
     g.exit_without_confirmation = false;
     if (g.joined_room_in(u"0")) {
         t.round_info_top = QStringLiteral("Dasher-Keepers Roulette");
-        t.round_info_bottom = room_game_info_text(R0, g.start_balance, g.end_balance, g.rounds_per_game);
+        t.round_info_bottom = game_info_text(g.start_balance, g.end_balance, g.rounds_per_game);
         t.set_board_enabled(false);
         const int s = seconds_between(g.game_start_moment, g.server_moment);
         t.before_game.start(timer_ms(s), s);

@@ -71,6 +71,8 @@ struct TableModel {
 
     bool landed_flashing = false;
     int my_rank = 0;
+    // The player's own end of the game (place and prize); empty until then.
+    QString my_result;
     LeaderSlot top_neighbor;
     LeaderSlot bottom_neighbor;
 

@@ -19,13 +19,18 @@ ClientCore::ClientCore(ClientSettings s, SoundOutput &sound_output, const Machin
     , avatars(session, [this](const QString &line) { send(line); })
 {
     connect(&socket, &WSocketQZ::line_received, this, [this](const QString &line) { dispatcher.dispatch_line(line); });
+    // Without the connection nothing the game's clocks count towards will
+    // come: they stop behind the fatal report.
     connect(&socket, &WSocketQZ::connect_failed, this, [this](int code) {
+        game_handlers->stop_clocks();
         report(connection_failed_report(code, settings.server_status_url), true, true);
     });
     connect(&socket, &WSocketQZ::disconnected, this, [this](int code) {
+        game_handlers->stop_clocks();
         report(disconnected_report(code, settings.server_status_url), true, true);
     });
     connect(&socket, &WSocketQZ::send_failed, this, [this](const QString &kind, const QString &message) {
+        game_handlers->stop_clocks();
         report(send_failed_report(kind, message), true, true);
     });
 

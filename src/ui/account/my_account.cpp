@@ -7,6 +7,7 @@
 #include "ui/account/set_my_avatar.h"
 #include "ui/widgets/avatar_image.h"
 #include "ui/widgets/desktop.h"
+#include "ui/widgets/password_echo.h"
 #include "ui/windows.h"
 
 #include <QGridLayout>
@@ -116,9 +117,9 @@ QWidget *Tf_my_account::build_profile_tab()
     lbl_SN_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     e_player_name = new RuleLineEdit(FieldKind::PlayerName, QStringLiteral("e_player_name"), tab);
     e_password = new RuleLineEdit(FieldKind::Password, QStringLiteral("e_password"), tab);
-    e_password->setEchoMode(QLineEdit::Password);
+    echo_password_as_stars(e_password);
     e_retype_password = new RuleLineEdit(FieldKind::Password, QStringLiteral("e_retype_password"), tab);
-    e_retype_password->setEchoMode(QLineEdit::Password);
+    echo_password_as_stars(e_retype_password);
     e_email = new RuleLineEdit(FieldKind::Email, QStringLiteral("e_email"), tab);
     memo_note = new NoteEdit(QStringLiteral("memo_note"), tab);
     memo_note->setFixedHeight(64);

@@ -54,7 +54,8 @@ RoomTab::RoomTab(UiContext &ctx, int room, QWidget *parent)
     game_log = new QPlainTextEdit(pnl_game_log);
     game_log->setObjectName(QStringLiteral("game_log_") + code);
     game_log->setReadOnly(true);
-    game_log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap: a log scrolled sideways would hide where each starts.
+    game_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QFont mono(QStringLiteral("Monospace"));
     mono.setStyleHint(QFont::TypeWriter);
     mono.setPointSize(9);

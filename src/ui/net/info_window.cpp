@@ -1,5 +1,7 @@
 #include "ui/net/info_window.h"
 
+#include "ui/widgets/modal_windows.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -36,14 +38,19 @@ void Tf_info::report(const QStringList &lines, bool fatal, bool modal)
     memo_box->setPlainText(lines.join(u'\n'));
     if (fatal)
         fatal_ = true;
-    setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
-    if (!isVisible()) {
-        show();
-        // Centre on the desktop the first time it appears.
-        if (const QScreen *s = screen()) {
-            const QRect r = s->availableGeometry();
-            move(r.center() - rect().center());
-        }
+    // Whether the caller waits is its own affair (nobody runs a nested loop
+    // here); the window itself is always application-modal. A report that
+    // was not would be blocked by whatever modal dialog lies under it (the
+    // login, the referral, the account window), and "Ok" could never be
+    // pressed. The newest modal window takes the input, so the report is
+    // answered first and the dialog under it takes input again afterwards.
+    Q_UNUSED(modal);
+    const bool was_visible = isVisible();
+    show_application_modal(this);
+    // Centre on the desktop when it comes up.
+    if (const QScreen *s = screen(); s && !was_visible) {
+        const QRect r = s->availableGeometry();
+        move(r.center() - rect().center());
     }
     raise();
     activateWindow();

@@ -1,5 +1,7 @@
 #include "ui/net/notification_window.h"
 
+#include "ui/widgets/modal_windows.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -28,7 +30,8 @@ void Tf_notification::show_notification(const QString &text)
 {
     lbl_notification->setText(text);
     adjustSize();
-    show();
+    // Answerable even over a modal dialog that waits.
+    show_answerable(this);
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
     raise();

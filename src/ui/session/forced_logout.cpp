@@ -4,6 +4,7 @@
 #include "core/session/session_handlers.h"
 #include "core/session/session_texts.h"
 #include "ui/widgets/desktop.h"
+#include "ui/widgets/modal_windows.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -83,7 +84,8 @@ void Tf_forced_logout::start_countdown(int seconds)
     forced_logout_gauge->setValue(0);
     app_auto_close_timer_tag = 0;
     app_auto_close_timer->start();
-    show();
+    // Answerable even over Options or My Account, which are modal.
+    show_answerable(this);
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
     raise();

@@ -8,6 +8,7 @@
 #include "ui/account/password_reset.h"
 #include "ui/account/rule_edit.h"
 #include "ui/widgets/desktop.h"
+#include "ui/widgets/password_echo.h"
 #include "ui/windows.h"
 
 #include <QCloseEvent>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace dk {
 
@@ -41,7 +44,7 @@ Tf_login::Tf_login(UiContext &ctx, QWidget *parent)
     lbl_password = new QLabel(QStringLiteral("Password:"), this);
     lbl_password->setObjectName(QStringLiteral("lbl_password"));
     e_password = new RuleLineEdit(FieldKind::LoginPassword, QStringLiteral("e_password"), this);
-    e_password->setEchoMode(QLineEdit::Password);
+    echo_password_as_stars(e_password);
     btn_login = new QPushButton(QStringLiteral("Log In"), this);
     btn_login->setObjectName(QStringLiteral("btn_login"));
     btn_login->setDefault(true);
@@ -110,7 +113,9 @@ void Tf_login::btn_loginClick()
 
 void Tf_login::start_wait(int seconds)
 {
-    user_login_checker->setInterval(ctx_.core.settings.interval(timer_ms(seconds)));
+    // The server may say to wait 0 seconds (or less): the client still waits
+    // a second before it asks again, never once a millisecond.
+    user_login_checker->setInterval(ctx_.core.settings.interval(timer_ms(std::max(seconds, 1))));
     user_login_checker->start();
     user_login_timer_tag = seconds;
     user_login_timer->start();

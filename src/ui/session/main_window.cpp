@@ -12,6 +12,7 @@
 #include "ui/session/options_window.h"
 #include "ui/table/roulette_window.h"
 #include "ui/widgets/desktop.h"
+#include "ui/widgets/screen_fit.h"
 #include "ui/windows.h"
 #include "ui/game/rooms_view.h"
 #include "ui/widgets/status_panels.h"
@@ -135,8 +136,12 @@ void Tf_main::connect_tools()
     auto show_modal = [](QDialog *w) {
         if (!w)
             return;
+        // Application-modal as the tool bar promises (QDialog::open() would
+        // make it window-modal, which blocks nothing for a window without a
+        // parent); the click handler does not wait for it.
+        w->setResult(0);
         w->setWindowModality(Qt::ApplicationModal);
-        w->open();
+        w->show();
     };
     Windows &w = ctx_.windows;
     connect(tbtn_rng_tester, &QToolButton::clicked, this, [&w, show_window] { show_window(w.rng_tester); });
@@ -193,6 +198,13 @@ void Tf_main::closeEvent(QCloseEvent *event)
     if (core.session.logged_in)
         core.session_handlers->send_logout();
     core.terminate();
+}
+
+void Tf_main::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (isVisible() && !isMaximized() && !isFullScreen())
+        keep_on_screen(this);
 }
 
 QToolButton *Tf_main::add_tool(const QString &name, const QString &caption)

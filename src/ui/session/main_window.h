@@ -54,6 +54,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // The lobby grows when a game's round panel appears: it stays on the
+    // screen, close button and all.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QToolButton *add_tool(const QString &name, const QString &caption);

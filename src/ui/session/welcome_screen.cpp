@@ -46,7 +46,8 @@ Tf_welcome_screen::Tf_welcome_screen(UiContext &ctx, QWidget *parent)
     layout->addWidget(connecting_bar);
     layout->addSpacing(12);
     add(QStringLiteral("Orvanta - Multiplayer Gaming Hub"), 10, false, QStringLiteral("lbl_hub"));
-    setFixedSize(460, 220);
+    // Wide enough for the title in its large font, whatever the fonts.
+    setFixedSize(sizeHint().expandedTo(QSize(460, 220)));
 
     timer_welcome_screen = new QTimer(this);
     timer_welcome_screen->setObjectName(QStringLiteral("timer_welcome_screen"));

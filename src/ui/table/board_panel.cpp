@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 
@@ -111,6 +112,7 @@ void BoardPanel::build()
         l->setObjectName(QStringLiteral("lbl_") + catalogue.bet(code).key);
         l->setAlignment(Qt::AlignCenter);
         paint_label(l, code == 144 ? kBlack : code == 145 ? kRed : kTeal);
+        l->setCursor(Qt::PointingHandCursor);
         l->installEventFilter(this);
         outside_[std::size_t(code)] = l;
     }
@@ -299,9 +301,9 @@ bool BoardPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Enter) {
         if (watched == lbl_roulette_table_limits) {
-            show_beside_table(ctx_.windows.table_limits);
+            show_beside_table(ctx_.windows.table_limits, lbl_roulette_table_limits);
         } else if (watched == lbl_random_numbers_stats) {
-            show_beside_table(ctx_.windows.numbers_stats);
+            show_beside_table(ctx_.windows.numbers_stats, lbl_random_numbers_stats);
         } else {
             for (int n = 0; n < kNumberCount; ++n) {
                 if (watched == numbers_[std::size_t(n)])
@@ -310,6 +312,17 @@ bool BoardPanel::eventFilter(QObject *watched, QEvent *event)
             for (int code = 144; code <= 155; ++code) {
                 if (watched == outside_[std::size_t(code)])
                     reveal_outside(code);
+            }
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        // A click anywhere on an outside bet's field is a click on its spot,
+        // with every check the spot makes (a disabled board takes none).
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        for (int code = 144; code <= 155; ++code) {
+            QLabel *field = outside_[std::size_t(code)];
+            if (watched == field && mouse->button() == Qt::LeftButton && field->rect().contains(mouse->position().toPoint())) {
+                boxes_[std::size_t(code)]->click();
+                return true;
             }
         }
     } else if (event->type() == QEvent::Leave) {
@@ -321,16 +334,25 @@ bool BoardPanel::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void BoardPanel::show_beside_table(QWidget *popup)
+void BoardPanel::show_beside_table(QWidget *popup, const QWidget *hovered)
 {
     if (!popup)
         return;
+    // At the top of the table, right of its left panel (the number history).
     QWidget *table = window();
-    const QPoint client = table->mapToGlobal(QPoint(0, 0));
     int left = mapToGlobal(QPoint(0, 0)).x();
-    if (auto *pnl_left = table->findChild<QWidget *>(QStringLiteral("pnl_left")); pnl_left && pnl_left->isVisible())
-        left = pnl_left->mapToGlobal(QPoint(pnl_left->width(), 0)).x();
-    popup->move(left, client.y());
+    if (const auto *history = table->findChild<QWidget *>(QStringLiteral("pnl_landed_numbers")); history && history->isVisible())
+        left = history->mapToGlobal(QPoint(history->width(), 0)).x();
+    QRect place(QPoint(left, table->mapToGlobal(QPoint(0, 0)).y()), popup->frameGeometry().size());
+    // Never under the pointer: a pop-up over its label takes the pointer from
+    // it, which closes the pop-up, which gives the label the pointer again.
+    // The frame the window system adds is not known before the first show.
+    const QRect label(hovered->mapToGlobal(QPoint(0, 0)), hovered->size());
+    constexpr int kFrameAllowance = 12;
+    if (place.adjusted(-kFrameAllowance, -kFrameAllowance, kFrameAllowance, kFrameAllowance).intersects(label))
+        place.moveLeft(label.right() + 1 + kFrameAllowance);
+    popup->setAttribute(Qt::WA_ShowWithoutActivating);
+    popup->move(place.topLeft());
     popup->show();
 }
 

@@ -70,7 +70,7 @@ private:
     void move_cursor(int dx, int dy);
     void type_digit(int digit);
     void confirm_from_keys();
-    void show_beside_table(QWidget *popup);
+    void show_beside_table(QWidget *popup, const QWidget *hovered);
 
     UiContext &ctx_;
     BetController *controller_ = nullptr;

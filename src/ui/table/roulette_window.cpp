@@ -106,6 +106,16 @@ Tf_roulette::Tf_roulette(UiContext &ctx, QWidget *parent)
         f.setPointSize(f.pointSize() + 4);
         l->setFont(f);
     }
+    lbl_my_game_result = named_label(QStringLiteral("lbl_my_game_result"), QString(), this);
+    lbl_my_game_result->setAlignment(Qt::AlignCenter);
+    lbl_my_game_result->setWordWrap(true);
+    {
+        QFont f = lbl_my_game_result->font();
+        f.setBold(true);
+        f.setPointSize(f.pointSize() + 2);
+        lbl_my_game_result->setFont(f);
+    }
+    lbl_my_game_result->hide();
     auto *figures = new QGridLayout;
     figures->addWidget(new QLabel(QStringLiteral("Balance"), this), 0, 0, Qt::AlignCenter);
     figures->addWidget(lbl_balance, 1, 0, Qt::AlignCenter);
@@ -131,6 +141,7 @@ Tf_roulette::Tf_roulette(UiContext &ctx, QWidget *parent)
     board->addWidget(semaphore_bottom_right, 2, 2);
     board->addWidget(ntbk_roulette, 3, 1);
     board->addLayout(figures, 4, 1);
+    board->addWidget(lbl_my_game_result, 5, 1);
     board->setRowStretch(3, 1);
 
     auto *layout = new QHBoxLayout(this);
@@ -149,9 +160,21 @@ Tf_roulette::Tf_roulette(UiContext &ctx, QWidget *parent)
 
     GameState &g = ctx.core.game;
     connect(&g, &GameState::table_changed, this, &Tf_roulette::render);
-    connect(&g, &GameState::table_mark_landed, this,
-            [this] { pnl_roulette_table->mark_landed_number(ctx_.core.game.last_landed_number); });
-    connect(&clock, &TableClock::landed_frame_toggled, this, [this] { pnl_roulette_table->toggle_landed_frame(); });
+    connect(&g, &GameState::table_mark_landed, this, [this] {
+        if (!finished_game_shown_)
+            pnl_roulette_table->mark_landed_number(ctx_.core.game.last_landed_number);
+    });
+    connect(&clock, &TableClock::landed_frame_toggled, this, [this] {
+        if (!finished_game_shown_)
+            pnl_roulette_table->toggle_landed_frame();
+    });
+    // A table still open when the player's game is no longer theirs (the
+    // next game was announced) keeps showing that game and follows no later
+    // one, until the player joins again.
+    connect(&g, &GameState::joined_room_changed, this, [this] {
+        if (!ctx_.core.game.has_joined() && isVisible())
+            finished_game_shown_ = true;
+    });
     connect(&clock, &TableClock::auto_close_expired, this, [this] {
         if (leave_table())
             hide();
@@ -162,6 +185,11 @@ Tf_roulette::Tf_roulette(UiContext &ctx, QWidget *parent)
         activateWindow();
     });
     connect(&g, &GameState::game_joined, this, [this] {
+        if (finished_game_shown_) {
+            finished_game_shown_ = false;
+            render();
+            pnl_roulette_table->mark_landed_number(ctx_.core.game.last_landed_number);
+        }
         page_game->reset_round_bets_status();
         pnl_game_info_r->render_all();
     });
@@ -270,6 +298,8 @@ QString Tf_roulette::semaphore_colour() const
 
 void Tf_roulette::render()
 {
+    if (finished_game_shown_)
+        return;
     const TableModel &t = ctx_.core.game.table;
     setWindowTitle(t.caption);
     lbl_round_info_top->setText(t.round_info_top);
@@ -304,6 +334,8 @@ void Tf_roulette::render()
     set_text_colour(lbl_winnings, win_colour);
     lbl_my_rank->setText(QString::number(t.my_rank));
     lbl_my_rank->setProperty("tag", t.my_rank);
+    lbl_my_game_result->setText(t.my_result);
+    lbl_my_game_result->setVisible(!t.my_result.isEmpty());
 
     auto countdown = [](const Countdown &c, QLabel *label, QProgressBar *bar) {
         const int s = seconds_shown(c.tag_ms);
@@ -328,12 +360,13 @@ void Tf_roulette::render_balance()
 bool Tf_roulette::leave_table()
 {
     GameState &g = ctx_.core.game;
-    if (!g.has_joined())
-        return true;
-    if (!g.exit_without_confirmation &&
-        !ctx_.desktop.confirm(this, QStringLiteral("Are you sure you want to exit the game?")))
-        return false;
-    ctx_.core.game_handlers->request_exit();
+    if (g.has_joined()) {
+        if (!g.exit_without_confirmation &&
+            !ctx_.desktop.confirm(this, QStringLiteral("Are you sure you want to exit the game?")))
+            return false;
+        ctx_.core.game_handlers->request_exit();
+    }
+    // However the table goes, the tool bar is left as after an exit.
     if (Tf_main *main = ctx_.windows.main)
         main->set_tool_visible(main->tbtn_activate_roulette_table, false);
     return true;

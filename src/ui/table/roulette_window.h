@@ -54,6 +54,8 @@ public:
     QLabel *lbl_winnings = nullptr;
     QLabel *lbl_balance = nullptr;
     QLabel *lbl_my_rank = nullptr;
+    // The player's final place and prize once the game has ended.
+    QLabel *lbl_my_game_result = nullptr;
 
     TableRoomPanel *pnl_game_info_r = nullptr;
     QLabel *lbl_my_balance_r = nullptr;
@@ -95,6 +97,8 @@ private:
     // re-render between phases must not undo what the bets switched.
     int board_serial_shown_ = -1;
     int commands_serial_shown_ = -1;
+    // The table shows a game the player is no longer in.
+    bool finished_game_shown_ = false;
 };
 
 } // namespace dk

@@ -1,5 +1,7 @@
 #include "ui/widgets/desktop.h"
 
+#include "core/session/session_texts.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -11,18 +13,18 @@ namespace dk {
 
 bool QtDesktop::confirm(QWidget *parent, const QString &text)
 {
-    return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
+    return QMessageBox::question(parent, session_text::application_title.toString(), text,
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void QtDesktop::inform(QWidget *parent, const QString &text)
 {
-    QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+    QMessageBox::information(parent, session_text::application_title.toString(), text);
 }
 
 void QtDesktop::warn(QWidget *parent, const QString &text)
 {
-    QMessageBox::warning(parent, QApplication::applicationDisplayName(), text);
+    QMessageBox::warning(parent, session_text::application_title.toString(), text);
 }
 
 void QtDesktop::open_url(const QString &url)
