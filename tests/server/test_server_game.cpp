@@ -315,9 +315,23 @@ private Q_SLOTS:
         QCOMPARE(h.bet(a, 1, 10, "<17>5</17>"), QStringLiteral("2")); // bets are closed
     }
 
+    void one_seat_per_game_and_late_joins_data()
+    {
+        QTest::addColumn<int>("late_join_rounds");
+        QTest::addColumn<QString>("round_two");
+        // The client offers "Join Game" for as long as the room runs, so by
+        // default the server seats a newcomer in any round of it; an operator
+        // may close late joins after a round.
+        QTest::newRow("default") << -1 << "0";
+        QTest::newRow("closed after round 1") << 1 << "2";
+    }
     void one_seat_per_game_and_late_joins()
     {
-        Harness h;
+        QFETCH(int, late_join_rounds);
+        QFETCH(QString, round_two);
+        ServerOptions o = test_options();
+        o.late_join_rounds = late_join_rounds;
+        Harness h(o);
         Player a = h.player(QStringLiteral("anna"));
         Player b = h.player(QStringLiteral("bruno"));
         Player c = h.player(QStringLiteral("carla"));
@@ -331,9 +345,7 @@ private Q_SLOTS:
         QCOMPARE(h.join(d, "r10"), QStringLiteral("2")); // canceled room
         QVERIFY(h.advance_through("close round"));
         QVERIFY(h.advance_through("open round"));
-        // The client offers "Join Game" for as long as the room runs, so the
-        // server seats a newcomer in any round of it.
-        QCOMPARE(h.join(d, "r5"), QStringLiteral("0"));
+        QCOMPARE(h.join(d, "r5"), round_two);
     }
 
     void the_first_game_leaves_newcomers_time_to_register()
@@ -348,24 +360,6 @@ private Q_SLOTS:
         QVERIFY(h.advance_through("announce game"));
         QCOMPARE(h.server.game().pending_step(), QStringLiteral("start game"));
         QVERIFY(h.server.game().seconds_left() <= 60);
-    }
-
-    void an_operator_may_close_late_joins_after_a_round()
-    {
-        ServerOptions o = test_options();
-        o.late_join_rounds = 1;
-        Harness h(o);
-        Player a = h.player(QStringLiteral("anna"));
-        Player b = h.player(QStringLiteral("bruno"));
-        Player c = h.player(QStringLiteral("carla"));
-        Player d = h.player(QStringLiteral("dora"));
-        QCOMPARE(h.join(a, "r5"), QStringLiteral("0"));
-        QCOMPARE(h.join(b, "r5"), QStringLiteral("0"));
-        QVERIFY(h.advance_through("start game"));
-        QCOMPARE(h.join(c, "r5"), QStringLiteral("0")); // round 1
-        QVERIFY(h.advance_through("close round"));
-        QVERIFY(h.advance_through("open round"));
-        QCOMPARE(h.join(d, "r5"), QStringLiteral("2")); // round 2: past the limit
     }
 
     void the_fun_room_plays_for_credits()
