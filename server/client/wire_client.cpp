@@ -59,9 +59,7 @@ void WireClient::send(QStringView command, const QStringList &values)
 
 void WireClient::send_plain(const QString &plain)
 {
-    QByteArray bytes = encode_request(plain);
-    bytes += "\r\n";
-    send_raw(bytes);
+    send_raw(encode_request(plain, true));
 }
 
 void WireClient::send_raw(const QByteArray &bytes)
@@ -78,17 +76,20 @@ QString WireClient::command_of(const QString &line)
 
 void WireClient::on_ready_read()
 {
-    buffer_ += socket_->readAll();
-    qsizetype start = 0;
-    qsizetype nl;
-    while ((nl = buffer_.indexOf("\r\n", start)) >= 0) {
-        const QString line = from_wire(QByteArrayView(buffer_.constData() + start, nl - start));
-        start = nl + 2;
-        if (keep_lines_)
-            pending_.append(line);
-        Q_EMIT line_received(line);
-    }
-    buffer_.remove(0, start);
+    reader_.read_from(*socket_);
+    reader_.take_lines(
+        [this](QByteArrayView line) {
+            line.chop(2); // CR LF
+            if (raw_handler_) {
+                raw_handler_(line);
+                return;
+            }
+            const QString text = from_wire(line);
+            if (keep_lines_)
+                pending_.append(text);
+            Q_EMIT line_received(text);
+        },
+        [](qsizetype) {});
 }
 
 qsizetype WireClient::find(QStringView command) const

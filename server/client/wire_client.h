@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/net/line_reader.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QTcpSocket;
 
@@ -32,6 +36,11 @@ public:
 
     // Received lines are kept until taken, unless history is off (bots).
     void set_keep_lines(bool keep) { keep_lines_ = keep; }
+    // Lines go to this handler as raw Windows-1252 bytes without their CR LF
+    // (valid only during the call), and are neither decoded, kept nor
+    // announced: a player that ignores most broadcasts pays nothing for them.
+    using RawLineHandler = std::function<void(QByteArrayView line)>;
+    void set_raw_line_handler(RawLineHandler handler) { raw_handler_ = std::move(handler); }
     const QStringList &pending() const { return pending_; }
     void clear() { pending_.clear(); }
     // Takes the first pending line whose name is command, waiting for it up
@@ -58,7 +67,8 @@ private:
     qsizetype find(QStringView command) const;
 
     QTcpSocket *socket_;
-    QByteArray buffer_;
+    LineReader reader_;
+    RawLineHandler raw_handler_;
     QStringList pending_;
     bool keep_lines_ = true;
 };

@@ -26,17 +26,29 @@ char encode_char(char16_t c)
 
 } // namespace
 
+qsizetype to_wire(QStringView text, char *out)
+{
+    const QChar *in = text.data();
+    const qsizetype n = text.size();
+    qsizetype m = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i].unicode();
+        if (c < 0x80) {
+            out[m++] = char(c);
+            continue;
+        }
+        // A surrogate pair is one character the page lacks: one "?", not two.
+        if (QChar::isHighSurrogate(c) && i + 1 < n && in[i + 1].isLowSurrogate())
+            ++i;
+        out[m++] = encode_char(c);
+    }
+    return m;
+}
+
 QByteArray to_wire(QStringView text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        // A surrogate pair is one character the page lacks: one "?", not two.
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        out.append(encode_char(c.unicode()));
-    }
+    QByteArray out(text.size(), Qt::Uninitialized);
+    out.truncate(to_wire(text, out.data()));
     return out;
 }
 

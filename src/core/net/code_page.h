@@ -12,6 +12,9 @@ namespace dk {
 
 // A character that Windows-1252 cannot hold becomes "?".
 QByteArray to_wire(QStringView text);
+// The same into out, which has room for text.size() bytes; returns the
+// number written (a surrogate pair is one byte).
+qsizetype to_wire(QStringView text, char *out);
 
 // Every byte maps to one character; the five bytes that Windows-1252 leaves
 // undefined map to the C1 control of the same value, as Windows itself does.

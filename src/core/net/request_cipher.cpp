@@ -56,12 +56,16 @@ RequestCipher::RequestCipher()
 
 void RequestCipher::apply(QByteArray &data) const
 {
+    apply(reinterpret_cast<std::uint8_t *>(data.data()), std::size_t(data.size()));
+}
+
+void RequestCipher::apply(std::uint8_t *data, std::size_t size) const
+{
     // Nettle's CTR uses the counter, then increments it big-endian: starting
     // from the pre-incremented value gives exactly the increment-first rule.
     std::array<std::uint8_t, 8> counter = first_counter_;
-    auto *bytes = reinterpret_cast<std::uint8_t *>(data.data());
     ctr_crypt(key_.nettle_context(), reinterpret_cast<nettle_cipher_func *>(&blowfish_encrypt),
-              BLOWFISH_BLOCK_SIZE, counter.data(), std::size_t(data.size()), bytes, bytes);
+              BLOWFISH_BLOCK_SIZE, counter.data(), size, data, data);
 }
 
 } // namespace dk

@@ -36,6 +36,7 @@ public:
     // XORs the keystream of one line onto data (length a multiple of 8).
     // The same call deciphers, since counter mode is its own inverse.
     void apply(QByteArray &data) const;
+    void apply(std::uint8_t *data, std::size_t size) const;
 
     static constexpr const char *kPassPhrase = "Kp7wQ!r2Zd9mLx4A";
     static constexpr std::uint64_t kInitialCounter = 27041986;

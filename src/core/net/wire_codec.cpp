@@ -3,6 +3,12 @@
 #include "core/net/code_page.h"
 #include "core/net/request_cipher.h"
 
+#include <QVarLengthArray>
+
+#include <nettle/base64.h>
+
+#include <cstring>
+
 namespace dk {
 
 QByteArray pad_request(QByteArrayView plain)
@@ -17,18 +23,43 @@ QByteArray pad_request(QByteArrayView plain)
     return padded;
 }
 
-QByteArray encode_request_bytes(QByteArrayView plain)
+namespace {
+
+// Pads, enciphers and armours the m plain bytes at the start of block, which
+// has room for the padding.
+QByteArray armour(char *block, qsizetype m, bool line_end)
 {
-    QByteArray data = pad_request(plain);
-    if (data.isEmpty())
-        return {};
-    RequestCipher::instance().apply(data);
-    return data.toBase64();
+    if (m == 0)
+        return line_end ? QByteArray("\r\n") : QByteArray();
+    const int c = 8 - int(m % 8);
+    std::memset(block + m, c, std::size_t(c));
+    const qsizetype padded = m + c;
+    auto *bytes = reinterpret_cast<std::uint8_t *>(block);
+    RequestCipher::instance().apply(bytes, std::size_t(padded));
+    const qsizetype armoured = BASE64_ENCODE_RAW_LENGTH(padded);
+    QByteArray out(armoured + (line_end ? 2 : 0), Qt::Uninitialized);
+    base64_encode_raw(out.data(), std::size_t(padded), bytes);
+    if (line_end) {
+        out[armoured] = '\r';
+        out[armoured + 1] = '\n';
+    }
+    return out;
 }
 
-QByteArray encode_request(QStringView plain)
+} // namespace
+
+QByteArray encode_request_bytes(QByteArrayView plain, bool line_end)
 {
-    return encode_request_bytes(to_wire(plain));
+    QVarLengthArray<char, 1024> block(plain.size() + 8);
+    if (!plain.isEmpty())
+        std::memcpy(block.data(), plain.data(), std::size_t(plain.size()));
+    return armour(block.data(), plain.size(), line_end);
+}
+
+QByteArray encode_request(QStringView plain, bool line_end)
+{
+    QVarLengthArray<char, 1024> block(plain.size() + 8);
+    return armour(block.data(), to_wire(plain, block.data()), line_end);
 }
 
 QString DecodedRequest::text() const

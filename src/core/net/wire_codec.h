@@ -16,9 +16,10 @@ namespace dk {
 // line that is already a multiple of 8. An empty line stays empty.
 QByteArray pad_request(QByteArrayView plain);
 
-// The Base64 text of one request line, without the line end.
-QByteArray encode_request_bytes(QByteArrayView plain);
-QByteArray encode_request(QStringView plain);
+// The Base64 text of one request line, without the line end (with it when
+// asked: one allocation for what the socket is handed).
+QByteArray encode_request_bytes(QByteArrayView plain, bool line_end = false);
+QByteArray encode_request(QStringView plain, bool line_end = false);
 
 enum class DecodeError { None, BadBase64, BadLength, BadPadding };
 

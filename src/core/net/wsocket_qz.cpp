@@ -2,7 +2,6 @@
 
 #include "core/net/code_page.h"
 #include "core/net/wire_codec.h"
-#include "core/net/wire_text.h"
 
 #include <QTcpSocket>
 
@@ -77,7 +76,7 @@ void WSocketQZ::close()
         socket_->flush();
         socket_->abort();
     }
-    buffer_.clear();
+    reader_.clear();
     pending_.clear();
 }
 
@@ -106,8 +105,7 @@ bool WSocketQZ::send_request(const QString &plain_line)
                            QStringLiteral("Socket is not connected (#10057 in Send)"));
         return false;
     }
-    QByteArray wire = encode_request(plain_line);
-    wire.append("\r\n");
+    const QByteArray wire = encode_request(plain_line, true);
     if (socket_->write(wire) != wire.size()) {
         Q_EMIT send_failed(QStringLiteral("ESocketException"),
                            socket_->errorString() + QStringLiteral(" (#10057 in Send)"));
@@ -119,33 +117,10 @@ bool WSocketQZ::send_request(const QString &plain_line)
 
 void WSocketQZ::on_ready_read()
 {
-    buffer_.append(socket_->readAll());
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = buffer_.indexOf("\r\n", start);
-        if (end < 0)
-            break;
-        const qsizetype length = end + 2 - start;
-        if (discarding_) {
-            // The tail of an over-long line: drop it, resume at the next line.
-            discarding_ = false;
-            Q_EMIT line_dropped(discarded_ + length);
-            discarded_ = 0;
-        } else if (length > kLineLimit) {
-            Q_EMIT line_dropped(length);
-        } else {
-            pending_.enqueue(buffer_.mid(start, length));
-        }
-        start = end + 2;
-    }
-    buffer_.remove(0, start);
-    if (buffer_.size() > kLineLimit) {
-        // Keep the last byte: it may be the CR of the line end.
-        const bool keep_cr = buffer_.endsWith('\r');
-        discarded_ += buffer_.size() - (keep_cr ? 1 : 0);
-        discarding_ = true;
-        buffer_ = keep_cr ? QByteArray("\r") : QByteArray();
-    }
+    reader_.read_from(*socket_);
+    reader_.take_lines(
+        [this](QByteArrayView line) { pending_.enqueue(line.toByteArray()); },
+        [this](qsizetype length) { Q_EMIT line_dropped(length); });
     // A handler may open a modal window whose loop reads the socket again;
     // lines are taken from one queue, so they still start in arrival order.
     while (!pending_.isEmpty() && state_ == State::Connected && !closing_)
@@ -160,7 +135,9 @@ void WSocketQZ::deliver(QByteArray line)
         line.truncate(nul);
     if (line.isEmpty())
         return;
-    Q_EMIT line_received(strip_line_end(from_wire(line)));
+    if (line.endsWith("\r\n"))
+        line.chop(2);
+    Q_EMIT line_received(from_wire(line));
 }
 
 } // namespace dk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/net/line_reader.h"
+
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QObject>
@@ -65,10 +67,8 @@ private:
     State state_ = State::NotConnected;
     QString host_;
     quint16 port_ = 0;
-    QByteArray buffer_;
+    LineReader reader_{kLineLimit};
     QQueue<QByteArray> pending_;
-    bool discarding_ = false;
-    qsizetype discarded_ = 0;
     bool closing_ = false;
 };
 
