@@ -1,5 +1,7 @@
 #include "bot.h"
 
+#include "core/net/code_page.h"
+#include "core/net/raw_fields.h"
 #include "core/net/wire_text.h"
 #include "core/net/server_numbers.h"
 #include "core/table/bet_catalogue.h"
@@ -9,7 +11,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <string_view>
 
 namespace dk::bots {
 namespace {
@@ -28,24 +32,58 @@ QString md5(const QString &text)
     return QString::fromLatin1(QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Md5).toHex().toUpper());
 }
 
+int int_at(const RawFields &f, qsizetype i)
+{
+    return int(f.number(i).value_or(0));
+}
+
+double decimal_at(const RawFields &f, qsizetype i)
+{
+    return f.raw(i).toDouble();
+}
+
+bool contains(QByteArrayView text, QByteArrayView part)
+{
+    return std::string_view(text.data(), std::size_t(text.size()))
+               .find(std::string_view(part.data(), std::size_t(part.size()))) != std::string_view::npos;
+}
+
+// Broadcasts a bot has no use for: dropped on their name alone.
+bool ignored(QByteArrayView command, bool observer)
+{
+    static const QByteArrayView names[] = {"qz_broadcast_join_game_events", "qz_broadcast_exit_game_events",
+                                           "qz_broadcast_game_players",     "qz_broadcast_login_events",
+                                           "qz_broadcast_logout_events",    "qz_broadcast_new_player_event",
+                                           "qz_broadcast_change_lover_events"};
+    if (command == "qz_broadcast_players_bets")
+        return !observer;
+    return std::find(std::begin(names), std::end(names), command) != std::end(names);
+}
+
 } // namespace
 
-Bot::Bot(int index, const BotOptions &options, BotEvents &events, const QElapsedTimer &clock, QObject *parent)
+qint64 monotonic_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+Bot::Bot(int index, const BotOptions &options, BotEvents &events, QObject *parent)
     : QObject(parent)
     , index_(index)
     , options_(options)
     , events_(events)
-    , clock_(clock)
     , wire_(new dk::srv::WireClient(this))
     , random_(quint32(index * 7919 + 17))
     , name_(options.prefix + QString::number(index))
+    , winner_mark_('}' + to_wire(name_) + '~')
     , bios_(QStringLiteral("DKBOT%1%2").arg(options.prefix.toUpper()).arg(index))
     , disk_(QStringLiteral("DKDISK%1%2").arg(options.prefix.toUpper()).arg(index))
 {
     const BetLimits defaults = BetLimits::defaults();
     std::copy(defaults.values.begin(), defaults.values.end(), limits_.begin());
     wire_->set_keep_lines(false);
-    connect(wire_, &dk::srv::WireClient::line_received, this, &Bot::on_line);
+    wire_->set_raw_line_handler([this](QByteArrayView line) { on_line(line); });
     connect(wire_, &dk::srv::WireClient::connected, this, [this] { send(u"qz_search_sn&", {bios_, disk_}); });
     connect(wire_, &dk::srv::WireClient::disconnected, this, [this] {
         if (options_.games == 0 || games_played < options_.games)
@@ -87,73 +125,69 @@ void Bot::log(const QString &text) const
         std::fprintf(stderr, "%s: %s\n", qPrintable(name_), qPrintable(text));
 }
 
-void Bot::on_line(const QString &line)
+void Bot::on_line(QByteArrayView line)
 {
-    const QString name = dk::srv::WireClient::command_of(line);
-    // Five hundred bots share one thread: the long broadcasts are only read
-    // where they concern this bot.
-    if (name == u"qz_broadcast_round_winners") {
-        events_.round_winners_seen(index_, game_id_ + u'/' + QString::number(round_), clock_.nsecsElapsed());
-        if (!line.contains(u'}' + name_ + u'~'))
-            return;
-    } else if ((name == u"qz_broadcast_players_bets" && !observer) || name == u"qz_broadcast_join_game_events" ||
-               name == u"qz_broadcast_exit_game_events" || name == u"qz_broadcast_game_players" ||
-               name == u"qz_broadcast_login_events" || name == u"qz_broadcast_logout_events") {
+    const QByteArrayView name = command_of(line);
+    // Thousands of bots share a core: a broadcast is dropped on its name, and
+    // a winners list is read only when this bot's name is in its bytes.
+    if (ignored(name, observer))
         return;
-    }
-    const QStringList f = split_fields(line, kLineSeparators);
-    if (name == u"qz_search_sn_responce") {
-        if (!is_empty_marker(f.value(1))) {
-            serial_ = f.value(1);
+    if (name == "qz_broadcast_round_winners" && !contains(line, winner_mark_))
+        return;
+    const RawFields f(line);
+    if (name == "qz_search_sn_responce") {
+        if (f.has(1) && !f.is(1, "`")) {
+            serial_ = f.text(1);
             send(u"qz_get_user_login_status&");
         } else {
             send(u"qz_update_register_my_account&",
                  {QStringLiteral("register"), QStringLiteral("`"), name_, QStringLiteral("0"), QStringLiteral("`"),
                   QStringLiteral("0"), md5(options_.password), QStringLiteral("`"), options_.referral, bios_, disk_});
         }
-    } else if (name == u"qz_update_register_my_account_responce") {
-        if (f.value(1) == u"0") {
-            serial_ = f.value(2);
+    } else if (name == "qz_update_register_my_account_responce") {
+        if (f.is(1, "0")) {
+            serial_ = f.text(2);
             registered_now_ = true;
             send(u"qz_get_user_login_status&");
-        } else if (!retry_when_busy(f.value(1))) {
-            events_.bot_failed(index_, QStringLiteral("registration refused with code %1").arg(f.value(1)));
+        } else if (!retry_when_busy(f.text(1))) {
+            events_.bot_failed(index_, QStringLiteral("registration refused with code %1").arg(f.text(1)));
         }
-    } else if (name == u"qz_get_user_login_status_responce") {
-        if (f.value(1) == u"1")
+    } else if (name == "qz_get_user_login_status_responce") {
+        if (f.is(1, "1"))
             send(u"qz_user_login&", {serial_, md5(options_.password), bios_, disk_, QStringLiteral("1")});
         else
-            QTimer::singleShot(std::max(1000, timer_ms(f.value(2).toInt())), this,
+            QTimer::singleShot(std::max(1000, timer_ms(int_at(f, 2))), this,
                                [this] { send(u"qz_get_user_login_status&"); });
-    } else if (name == u"qz_user_login_responce") {
-        if (f.value(1) != u"0") {
-            if (!retry_when_busy(f.value(1)))
-                events_.bot_failed(index_, QStringLiteral("login refused with code %1").arg(f.value(1)));
+    } else if (name == "qz_user_login_responce") {
+        if (!f.is(1, "0")) {
+            if (!retry_when_busy(f.text(1)))
+                events_.bot_failed(index_, QStringLiteral("login refused with code %1").arg(f.text(1)));
             return;
         }
         logged_in_ = true;
-        id_ = f.value(2);
-        fun_credit_ = f.value(8).toInt();
-        deposits_ = f.value(9).toDouble();
-    } else if (name == u"qz_load_game_responce") {
+        id_ = f.text(2);
+        fun_credit_ = int_at(f, 8);
+        deposits_ = decimal_at(f, 9);
+    } else if (name == "qz_load_game_responce") {
         on_load(f);
-    } else if (name == u"qz_before_game") {
-        game_id_ = f.value(6);
-        start_balance_ = f.value(9).toInt();
+    } else if (name == "qz_before_game") {
+        game_id_ = f.text(6);
+        start_balance_ = int_at(f, 9);
         for (int i = 0; i < 28; ++i)
-            limits_[std::size_t(i)] = f.value(17 + i).toInt();
-        stamp_floor_ = f.value(45).toDouble();
+            limits_[std::size_t(i)] = int_at(f, 17 + i);
+        stamp_floor_ = decimal_at(f, 45);
+        stopped_round_ = 0;
         room_.clear();
         entry_.clear();
-        on_states(f.mid(1, 5));
-    } else if (name == u"qz_start_game") {
-        events_.game_edge_seen(true, clock_.nsecsElapsed());
-        on_states(f.mid(1, 5));
-    } else if (name == u"qz_join_game_responce") {
+        on_states(f, 1);
+    } else if (name == "qz_start_game") {
+        events_.game_edge_seen(true, monotonic_ns());
+        on_states(f, 1);
+    } else if (name == "qz_join_game_responce") {
         joining_ = false;
-        if (f.value(1) == u"0") {
-            entry_ = f.value(2);
-            deposits_ = f.value(3).toDouble();
+        if (f.is(1, "0")) {
+            entry_ = f.text(2);
+            deposits_ = decimal_at(f, 3);
             balance_ = start_balance_;
             if (room_ == u"r0")
                 --fun_credit_;
@@ -161,44 +195,37 @@ void Bot::on_line(const QString &line)
         } else {
             room_.clear();
         }
-    } else if (name == u"qz_exit_game_responce") {
-        if (f.value(1) == u"0") {
+    } else if (name == "qz_exit_game_responce") {
+        if (f.is(1, "0")) {
             room_.clear();
             entry_.clear();
-            deposits_ = f.value(2).toDouble();
+            deposits_ = decimal_at(f, 2);
         }
-    } else if (name == u"qz_round_start") {
-        round_ = f.value(1).toInt();
+    } else if (name == "qz_round_start") {
+        round_ = int_at(f, 1);
         bets_open_ = true;
         if (!entry_.isEmpty() && room_state_.value(room_) == u"1") {
             const int round = round_;
             const int delay = int(random_.bounded(qMax(1, options_.max_bet_delay_ms)));
             QTimer::singleShot(delay, this, [this, round] { place_bets(round); });
         }
-    } else if (name == u"qz_process_player_bets_responce") {
-        if (f.value(1) == u"0") {
-            balance_ -= pending_total_;
-            bets_accepted += pending_bets_.size();
-            round_bets_ += pending_bets_;
-        } else {
-            bets_refused += pending_bets_.size();
-            log(QStringLiteral("bets refused with code %1").arg(f.value(1)));
+    } else if (name == "qz_process_player_bets_responce") {
+        on_bets_answer(f);
+    } else if (name == "qz_broadcast_players_bets") {
+        // Only the observer gets here: it counts every bet record broadcast.
+        int below = 0, bets = 0;
+        RawFields r;
+        for (QByteArrayView record : read_raw_records(int_at(f, 1), f.raw(2))) {
+            r.split(record, kRecordStops);
+            bets += int(r.raw(2).count("</"));
+            below += decimal_at(r, 3) > stamp_floor_ ? 0 : 1;
         }
-        pending_bets_.clear();
-        pending_total_ = 0;
-    } else if (name == u"qz_broadcast_players_bets") {
-        if (observer) {
-            int below = 0, bets = 0;
-            for (const QStringList &r : dk::srv::WireClient::records(f, 1)) {
-                bets += int(r.value(2).count(QStringLiteral("</")));
-                below += r.value(3).toDouble() > stamp_floor_ ? 0 : 1;
-            }
-            events_.bets_broadcast_seen(bets, below);
-        }
-    } else if (name == u"qz_round_stop") {
+        events_.bets_broadcast_seen(bets, below);
+    } else if (name == "qz_round_stop") {
         bets_open_ = false;
-        events_.round_stop_seen(index_, game_id_ + u'/' + f.value(1), clock_.nsecsElapsed());
-        const int number = f.value(2).toInt();
+        stopped_round_ = int_at(f, 1);
+        events_.round_stop_seen(index_, game_id_ + u'/' + QString::number(stopped_round_), monotonic_ns());
+        const int number = int_at(f, 2);
         expected_return_ = -1;
         win_seen_ = false;
         if (!round_bets_.isEmpty()) {
@@ -210,25 +237,10 @@ void Bot::on_line(const QString &line)
                     expected_return_ += b.second * (BetCatalogue::kind_info(bet.kind).payout + 1);
             }
         }
-    } else if (name == u"qz_broadcast_round_winners") {
-        for (const QStringList &r : dk::srv::WireClient::records(f, 1)) {
-            if (r.value(0) != name_)
-                continue;
-            win_seen_ = true;
-            const qint64 amount = r.value(2).toLongLong();
-            const qint64 balance = r.value(3).toLongLong();
-            if (amount == expected_return_ && balance == balance_ + amount) {
-                balance_ = balance;
-            } else {
-                ++rounds_mismatched;
-                balance_ = balance;
-                log(QStringLiteral("win of %1 (balance %2), expected %3")
-                        .arg(amount)
-                        .arg(balance)
-                        .arg(expected_return_));
-            }
-        }
-    } else if (name == u"qz_after_round_winners") {
+    } else if (name == "qz_broadcast_round_winners") {
+        on_winners(f);
+    } else if (name == "qz_after_round_winners") {
+        events_.winners_held(index_, game_id_ + u'/' + QString::number(int_at(f, 1)), monotonic_ns());
         if (!round_bets_.isEmpty()) {
             if (expected_return_ > 0 && !win_seen_)
                 ++rounds_mismatched;
@@ -237,15 +249,16 @@ void Bot::on_line(const QString &line)
         }
         round_bets_.clear();
         expected_return_ = -1;
-    } else if (name == u"qz_end_game") {
-        room_state_.insert(f.value(1), f.value(3));
-        if (f.value(1) == room_ && !entry_.isEmpty()) {
+    } else if (name == "qz_end_game") {
+        const QString room = f.text(1);
+        room_state_.insert(room, f.text(3));
+        if (room == room_ && !entry_.isEmpty()) {
             ++games_played;
             leave_table(); // as the client does when its table closes
             entry_.clear();
         }
-    } else if (name == u"qz_after_game") {
-        events_.game_edge_seen(false, clock_.nsecsElapsed());
+    } else if (name == "qz_after_game") {
+        events_.game_edge_seen(false, monotonic_ns());
         if (!entry_.isEmpty())
             ++games_played; // a room canceled at the start ends here
         room_.clear();
@@ -254,29 +267,66 @@ void Bot::on_line(const QString &line)
             stop();
             events_.bot_finished(index_);
         }
-    } else if (name == u"qz_force_all_players_exit_game") {
+    } else if (name == "qz_force_all_players_exit_game") {
         leave_table();
-    } else if (name == u"qz_force_all_players_logout") {
+    } else if (name == "qz_force_all_players_logout") {
         stop();
         events_.bot_finished(index_);
     }
 }
 
-void Bot::on_load(const QStringList &f)
+void Bot::on_bets_answer(const RawFields &f)
 {
-    for (int i = 0; i < 28; ++i)
-        limits_[std::size_t(i)] = f.value(31 + i).toInt();
-    start_balance_ = f.value(59).toInt();
-    stamp_floor_ = f.value(105).toDouble();
-    game_id_ = f.value(106);
-    round_ = f.value(107).toInt();
-    on_states(f.mid(84, 5));
+    if (f.is(1, "0")) {
+        balance_ -= pending_total_;
+        bets_accepted += pending_bets_.size();
+        round_bets_ += pending_bets_;
+    } else if (f.is(1, "2") && pending_round_ <= stopped_round_) {
+        // The server had closed the round before the bets arrived: its stop
+        // reached this bot ahead of the answer.
+        bets_refused_late += pending_bets_.size();
+        log(QStringLiteral("bets of round %1 arrived after it closed").arg(pending_round_));
+    } else {
+        bets_refused += pending_bets_.size();
+        log(QStringLiteral("bets refused with code %1").arg(f.text(1)));
+    }
+    pending_bets_.clear();
+    pending_total_ = 0;
 }
 
-void Bot::on_states(const QStringList &states)
+void Bot::on_winners(const RawFields &f)
 {
-    for (int i = 0; i < kWireRooms.size() && i < states.size(); ++i)
-        room_state_.insert(kWireRooms[i], states[i]);
+    RawFields r;
+    for (QByteArrayView record : read_raw_records(int_at(f, 1), f.raw(2))) {
+        r.split(record, kRecordStops);
+        if (r.text(0) != name_)
+            continue;
+        win_seen_ = true;
+        const qint64 amount = r.number(2).value_or(-1);
+        const qint64 balance = r.number(3).value_or(-1);
+        if (amount != expected_return_ || balance != balance_ + amount) {
+            ++rounds_mismatched;
+            log(QStringLiteral("win of %1 (balance %2), expected %3").arg(amount).arg(balance).arg(expected_return_));
+        }
+        balance_ = balance;
+    }
+}
+
+void Bot::on_load(const RawFields &f)
+{
+    for (int i = 0; i < 28; ++i)
+        limits_[std::size_t(i)] = int_at(f, 31 + i);
+    start_balance_ = int_at(f, 59);
+    stamp_floor_ = decimal_at(f, 105);
+    game_id_ = f.text(106);
+    round_ = int_at(f, 107);
+    on_states(f, 84);
+}
+
+void Bot::on_states(const RawFields &f, int first)
+{
+    for (int i = 0; i < kWireRooms.size() && f.has(first + i); ++i)
+        room_state_.insert(kWireRooms[i], f.text(first + i));
     try_join();
 }
 
@@ -329,6 +379,7 @@ void Bot::place_bets(int round)
     if (pending_bets_.isEmpty())
         return;
     bets_sent += pending_bets_.size();
+    pending_round_ = round;
     send(u"qz_process_player_bets&",
          {name_, entry_, QString::number(round), QString::number(balance_), text, QStringLiteral("1")});
 }

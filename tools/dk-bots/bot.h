@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -10,6 +11,9 @@
 
 #include <array>
 
+namespace dk {
+class RawFields;
+}
 namespace dk::srv {
 class WireClient;
 }
@@ -29,11 +33,16 @@ struct BotOptions {
     bool verbose = false;
 };
 
-// What the swarm learns from each bot.
+// The monotonic clock every bot process shares, in nanoseconds, so that the
+// figures of several processes can be merged.
+qint64 monotonic_ns();
+
+// What the swarm learns from each bot. A round's key is "game/round".
 struct BotEvents {
     virtual ~BotEvents() = default;
     virtual void round_stop_seen(int index, const QString &key, qint64 ns) = 0;
-    virtual void round_winners_seen(int index, const QString &key, qint64 ns) = 0;
+    // The bot has read every winners line of the round: "qz_after_round_winners" follows them.
+    virtual void winners_held(int index, const QString &key, qint64 ns) = 0;
     virtual void bets_broadcast_seen(int records, int below_floor) = 0;
     // A game's start and its published numbers: the window the load report
     // measures the server's CPU over.
@@ -49,7 +58,7 @@ struct BotEvents {
 class Bot : public QObject {
     Q_OBJECT
 public:
-    Bot(int index, const BotOptions &options, BotEvents &events, const QElapsedTimer &clock, QObject *parent = nullptr);
+    Bot(int index, const BotOptions &options, BotEvents &events, QObject *parent = nullptr);
     ~Bot() override;
 
     void start();
@@ -58,16 +67,19 @@ public:
     QString name() const { return name_; }
     qint64 bets_sent = 0;
     qint64 bets_accepted = 0;
-    qint64 bets_refused = 0;
+    qint64 bets_refused_late = 0; // arrived after the round had closed
+    qint64 bets_refused = 0;      // for any other reason
     qint64 rounds_settled = 0;    // rounds with own bets whose result matched
     qint64 rounds_mismatched = 0; // a win missing, or of the wrong amount
     int games_played = 0;
     bool observer = false; // counts every bet record broadcast
 
 private:
-    void on_line(const QString &line);
-    void on_load(const QStringList &f);
-    void on_states(const QStringList &states); // wire room order
+    void on_line(QByteArrayView line);
+    void on_load(const RawFields &f);
+    void on_states(const RawFields &f, int first); // five states in the wire room order
+    void on_bets_answer(const RawFields &f);
+    void on_winners(const RawFields &f);
     void try_join();
     void place_bets(int round);
     // Code "4" to a registration or login may mean the server's password
@@ -80,10 +92,10 @@ private:
     int index_;
     BotOptions options_;
     BotEvents &events_;
-    const QElapsedTimer &clock_;
     dk::srv::WireClient *wire_;
     QRandomGenerator random_;
     QString name_;
+    QByteArray winner_mark_; // "}name~": where a winners record of this bot starts
     QString bios_, disk_;
     QString serial_;
     QString id_;
@@ -102,6 +114,8 @@ private:
     bool registered_now_ = false;
     int busy_retries_ = 0; // refusals of a server whose password work was queued full
     int round_ = 0;
+    int stopped_round_ = 0; // the last round whose stop this bot heard
+    int pending_round_ = 0;
     bool bets_open_ = false;
     // The bets of the round the server accepted, and what they must return.
     QList<QPair<int, qint64>> pending_bets_;

@@ -1,12 +1,29 @@
 // dk-bots: headless players for the local game and for load tests.
-//   dk-bots --count N --server HOST:PORT [--referral CODE] [--games G] [--report]
+//   dk-bots --count N --server HOST:PORT [--processes P] [--games G] [--report]
 
+#include "fleet.h"
 #include "swarm.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QJsonDocument>
 
 #include <cstdio>
+#include <memory>
+#if defined(Q_OS_LINUX)
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
+namespace {
+
+void print(const QString &text)
+{
+    std::printf("%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -37,10 +54,22 @@ int main(int argc, char **argv)
                  QStringLiteral("2")});
     p.addOption({QStringLiteral("duration"), QStringLiteral("Stop after this many seconds."), QStringLiteral("s"),
                  QStringLiteral("0")});
+    p.addOption({QStringLiteral("processes"),
+                 QStringLiteral("Spread the bots over this many processes and merge their figures (default 1)."),
+                 QStringLiteral("n"), QStringLiteral("1")});
     p.addOption({QStringLiteral("watch-pid"), QStringLiteral("Sample this server process's memory and CPU."),
                  QStringLiteral("pid"), QStringLiteral("0")});
     p.addOption({QStringLiteral("report"), QStringLiteral("Print the load report when the bots stop.")});
     p.addOption({QStringLiteral("verbose"), QStringLiteral("Log what each bot does.")});
+    // Used between the processes of one run.
+    QCommandLineOption first_index(QStringLiteral("first-index"), QStringLiteral("Number of the first bot."),
+                                   QStringLiteral("n"), QStringLiteral("1"));
+    QCommandLineOption tally(QStringLiteral("tally"), QStringLiteral("Print the figures as JSON when done."));
+    QCommandLineOption no_observer(QStringLiteral("no-observer"), QStringLiteral("No bot counts the broadcast bets."));
+    for (QCommandLineOption *o : {&first_index, &tally, &no_observer}) {
+        o->setFlags(QCommandLineOption::HiddenFromHelp);
+        p.addOption(*o);
+    }
     p.process(app);
 
     dk::bots::SwarmOptions o;
@@ -62,17 +91,72 @@ int main(int argc, char **argv)
     o.bot.games = p.value(QStringLiteral("games")).toInt();
     o.bot.max_bet_delay_ms = p.value(QStringLiteral("bet-delay-ms")).toInt();
     o.bot.verbose = p.isSet(QStringLiteral("verbose"));
+    o.first_index = qMax(1, p.value(first_index).toInt());
+    o.observer = !p.isSet(no_observer);
     o.connect_interval_ms = p.value(QStringLiteral("connect-interval-ms")).toInt();
     o.duration_seconds = p.value(QStringLiteral("duration")).toInt();
-    o.watch_pid = p.value(QStringLiteral("watch-pid")).toLongLong();
-    o.report = p.isSet(QStringLiteral("report"));
-    if (o.bot.prefix.size() + QString::number(o.count).size() > 13) {
+    const int processes = qBound(1, p.value(QStringLiteral("processes")).toInt(), 64);
+    const qint64 watch_pid = p.value(QStringLiteral("watch-pid")).toLongLong();
+    const bool report = p.isSet(QStringLiteral("report"));
+    if (o.bot.prefix.size() + QString::number(o.first_index + o.count - 1).size() > 13) {
         std::fprintf(stderr, "dk-bots: names would be longer than 13 characters; use a shorter --prefix\n");
         return 2;
     }
 
+    std::unique_ptr<dk::bots::ProcessWatch> watch;
+    if (watch_pid > 0)
+        watch = std::make_unique<dk::bots::ProcessWatch>(watch_pid);
+    auto finish = [&](const dk::bots::Tally &t) {
+        if (watch)
+            watch->sample();
+        if (p.isSet(tally))
+            print(QString::fromUtf8(QJsonDocument(t.to_json()).toJson(QJsonDocument::Compact)));
+        else if (report)
+            print(dk::bots::report(t, watch ? &watch->samples() : nullptr));
+        app.quit();
+    };
+
+    if (processes > 1 && o.count >= processes) {
+        // Child i runs a contiguous share of the names; together they connect
+        // at the rate one process would.
+        QList<int> counts;
+        for (int i = 0; i < processes; ++i)
+            counts.append(o.count / processes + (i < o.count % processes ? 1 : 0));
+        dk::bots::Fleet fleet(counts, [&](int i) {
+            int first = o.first_index;
+            for (int k = 0; k < i; ++k)
+                first += counts[k];
+            QStringList args = {QStringLiteral("--tally"),
+                                QStringLiteral("--count"), QString::number(counts[i]),
+                                QStringLiteral("--first-index"), QString::number(first),
+                                QStringLiteral("--server"), server,
+                                QStringLiteral("--referral"), o.bot.referral,
+                                QStringLiteral("--prefix"), o.bot.prefix,
+                                QStringLiteral("--password"), o.bot.password,
+                                QStringLiteral("--rooms"), o.bot.rooms.join(u','),
+                                QStringLiteral("--games"), QString::number(o.bot.games),
+                                QStringLiteral("--bet-delay-ms"), QString::number(o.bot.max_bet_delay_ms),
+                                QStringLiteral("--connect-interval-ms"),
+                                QString::number(o.connect_interval_ms * processes),
+                                QStringLiteral("--duration"), QString::number(o.duration_seconds)};
+            if (i > 0 || !o.observer)
+                args << QStringLiteral("--no-observer");
+            if (o.bot.verbose)
+                args << QStringLiteral("--verbose");
+            return args;
+        });
+        QObject::connect(&fleet, &dk::bots::Fleet::done, &app, [&] { finish(fleet.tally()); });
+        fleet.start();
+        return app.exec();
+    }
+
+#if defined(Q_OS_LINUX)
+    // A share of a larger run ends with the process that started it.
+    if (p.isSet(tally))
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
     dk::bots::Swarm swarm(o);
-    QObject::connect(&swarm, &dk::bots::Swarm::done, &app, &QCoreApplication::quit);
+    QObject::connect(&swarm, &dk::bots::Swarm::done, &app, [&] { finish(swarm.tally()); });
     swarm.start();
     return app.exec();
 }
