@@ -206,7 +206,7 @@ void GameServer::on_new_connection()
             continue;
         }
         auto *session =
-            new ClientSession(socket, next_session_id_++, options_.max_line_bytes, options_.max_send_backlog, this);
+            new ClientSession(socket, next_session_id_++, options_.max_line_bytes, options_.send_limits, this);
         session->set_line_timeout(options_.line_timeout_ms);
         connect(session, &ClientSession::line_received, this, &GameServer::on_line);
         connect(session, &ClientSession::bad_line, this, &GameServer::on_bad_line);
@@ -344,12 +344,16 @@ QString GameServer::run_command(const QString &line)
     if (command == u"status") {
         const Books b = bank_->books();
         return QStringLiteral(
-                   "game %1, round %2, %3 users online, %4 connections; books: accounts %5, system %6, held %7")
+                   "game %1, round %2, %3 users online, %4 connections; books: accounts %5, system %6, held %7; "
+                   "bets: %8 accepted, requests refused: %9 late, %10 for other reasons")
             .arg(game_->game_id())
             .arg(game_->current_round())
             .arg(hub_->users_online())
             .arg(hub_->sessions().size())
-            .arg(money_text(b.accounts), money_text(b.system), money_text(b.held));
+            .arg(money_text(b.accounts), money_text(b.system), money_text(b.held))
+            .arg(game_->bets_accepted())
+            .arg(game_->bets_refused_late())
+            .arg(game_->bets_refused_other());
     }
     if (command == u"help" || command.isEmpty()) {
         return QStringLiteral("commands: exit | logout | notify TEXT | notify | card TOKENS | %1 | status | quit")

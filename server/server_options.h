@@ -2,6 +2,7 @@
 
 #include "core/table/bet_catalogue.h"
 #include "server/game/prizes.h"
+#include "server/net/send_limits.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -67,7 +68,7 @@ struct ServerOptions {
 
     // Connections.
     qsizetype max_line_bytes = 262'144;
-    qint64 max_send_backlog = 16 * 1024 * 1024;
+    SendLimits send_limits;
     int bets_flush_ms = 100; // other players' bets are broadcast in batches
     int line_timeout_ms = 30'000;     // a line left incomplete this long closes its connection
     int max_guests_per_address = 64;  // connections not logged in, per address; 0: no limit

@@ -5,6 +5,7 @@
 #include "server/net/session_hub.h"
 #include "server/request_stats.h"
 #include "server/server_context.h"
+#include "server/server_log.h"
 #include "server/server_options.h"
 #include "server/store/accounts.h"
 #include "server/store/bank.h"
@@ -231,10 +232,14 @@ void GameCycle::close_round()
     phase_ = Phase::BetsClosed;
     rounds_played_ = round_;
     const int number = numbers_.value(round_ - 1);
-    ctx_.hub.broadcast(WireLine(u"qz_round_stop").add(round_).add(number));
-    ctx_.hub.broadcast(WireLine(u"qz_before_round_winners").add(round_));
-    settle_round(number);
-    ctx_.hub.broadcast(WireLine(u"qz_after_round_winners").add(round_));
+    {
+        // The stop, the winners and their end leave as one array for all.
+        SessionHub::Burst burst(ctx_.hub);
+        ctx_.hub.broadcast(WireLine(u"qz_round_stop").add(round_).add(number));
+        ctx_.hub.broadcast(WireLine(u"qz_before_round_winners").add(round_));
+        settle_round(number);
+        ctx_.hub.broadcast(WireLine(u"qz_after_round_winners").add(round_));
+    }
     ctx_.hub.flush();
 
     for (Room &r : rooms_) {
@@ -346,6 +351,9 @@ void GameCycle::finish_game()
     const QDateTime now = QDateTime::currentDateTime();
     pause_started_ = now;
     ctx_.hub.broadcast(after_game_line(*this));
+    qCInfo(lc_server, "game %s over; since start: %lld bets accepted, bets requests refused: %lld late, %lld for "
+                      "other reasons",
+           qPrintable(game_id_), bets_accepted_, bets_refused_late_, bets_refused_other_);
     QStringList played;
     for (int i = 0; i < rounds_played_ && i < numbers_.size(); ++i)
         played.append(QString::number(numbers_[i]));
@@ -485,17 +493,44 @@ GameCycle::BetResult GameCycle::place_bets(qint64 account_id, const QString &nam
             break;
         }
     }
+    QList<PlacedBet> bets;
+    const BetResult result = check_bets(room, entry, account_id, name, round, balance_before, bets_text_in, &bets);
+    if (result != BetResult::Accepted) {
+        // Late: the round named has closed. Anything else is a client's fault.
+        const bool late = result == BetResult::WrongRound && round >= 1 &&
+                          (round < round_ || (round == round_ && phase_ != Phase::BetsOpen));
+        ++(late ? bets_refused_late_ : bets_refused_other_);
+        return result;
+    }
+
+    // Stamps stay above the game's floor, or clients would drop the record.
+    const double stamp = qMax(now_stamp(), double(stamp_floor_) + 0.001);
+    entry->balance -= bets_total(bets);
+    entry->bets.append(bets);
+    if (entry->bets_stamp == 0)
+        entry->bets_stamp = stamp;
+    bets_accepted_ += bets.size();
+    pending_bets_.append({entry->name, room->info().code.toString(), bets_text(bets), QString::number(stamp, 'f', 3)});
+    if (!bets_flush_timer_.isActive())
+        bets_flush_timer_.start(ctx_.options.bets_flush_ms);
+    return BetResult::Accepted;
+}
+
+GameCycle::BetResult GameCycle::check_bets(const Room *room, const Entry *entry, qint64 account_id,
+                                           const QString &name, int round, qint64 balance_before,
+                                           const QString &bets_text, QList<PlacedBet> *bets) const
+{
     if (!entry || entry->account_id != account_id || entry->name != name)
         return BetResult::WrongSession;
     if (room->state != RoomState::Running || phase_ != Phase::BetsOpen || round != round_)
         return BetResult::WrongRound;
     if (balance_before != entry->balance)
         return BetResult::WrongBalance;
-    const auto bets = parse_bets(bets_text_in);
-    if (!bets)
+    const auto parsed = parse_bets(bets_text);
+    if (!parsed)
         return BetResult::WrongBalance;
     const BetCatalogue &catalogue = BetCatalogue::instance();
-    for (const PlacedBet &b : *bets) {
+    for (const PlacedBet &b : *parsed) {
         if (!ctx_.options.limits.allows(catalogue.bet(b.code).kind, b.amount))
             return BetResult::WrongBalance;
         for (const PlacedBet &earlier : std::as_const(entry->bets)) {
@@ -503,20 +538,9 @@ GameCycle::BetResult GameCycle::place_bets(qint64 account_id, const QString &nam
                 return BetResult::WrongBalance; // one stake per bet and round
         }
     }
-    const qint64 total = bets_total(*bets);
-    if (total > entry->balance)
+    if (bets_total(*parsed) > entry->balance)
         return BetResult::WrongBalance;
-
-    // Stamps stay above the game's floor, or clients would drop the record.
-    const double stamp = qMax(now_stamp(), double(stamp_floor_) + 0.001);
-    entry->balance -= total;
-    entry->bets.append(*bets);
-    if (entry->bets_stamp == 0)
-        entry->bets_stamp = stamp;
-    bets_accepted_ += bets->size();
-    pending_bets_.append({entry->name, room->info().code.toString(), bets_text(*bets), QString::number(stamp, 'f', 3)});
-    if (!bets_flush_timer_.isActive())
-        bets_flush_timer_.start(ctx_.options.bets_flush_ms);
+    *bets = *parsed;
     return BetResult::Accepted;
 }
 
@@ -526,6 +550,7 @@ void GameCycle::flush_bets()
     if (pending_bets_.isEmpty())
         return;
     const QList<QStringList> records = std::exchange(pending_bets_, {});
+    SessionHub::Burst burst(ctx_.hub);
     ctx_.hub.broadcast_all(record_lines(u"qz_broadcast_players_bets", records));
 }
 

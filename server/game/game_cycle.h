@@ -70,12 +70,18 @@ public:
     enum class BetResult { Accepted, WrongSession, WrongRound, WrongBalance };
     BetResult place_bets(qint64 account_id, const QString &name, qint64 ticket_id, int round, qint64 balance_before,
                          const QString &bets);
+    // A refusal the handler made before asking place_bets.
+    void count_refusal() { ++bets_refused_other_; }
 
     // The operator's forced exit: every game in play is called off and every
     // ticket of it refunded.
     void force_exit();
 
     qint64 bets_accepted() const { return bets_accepted_; }
+    // Bets requests refused because their round had closed before they
+    // arrived, and those refused for any other reason.
+    qint64 bets_refused_late() const { return bets_refused_late_; }
+    qint64 bets_refused_other() const { return bets_refused_other_; }
 
 Q_SIGNALS:
     void round_closed(int round);
@@ -99,6 +105,8 @@ private:
     void broadcast_exit(const Room &room, const Entry &entry);
     void flush_bets();
     void pick_numbers();
+    BetResult check_bets(const Room *room, const Entry *entry, qint64 account_id, const QString &name, int round,
+                         qint64 balance_before, const QString &bets_text, QList<PlacedBet> *bets) const;
 
     ServerContext &ctx_;
     QTimer timer_;
@@ -124,6 +132,8 @@ private:
     std::array<Room, kRoomCount> rooms_;
     QList<QStringList> pending_bets_;
     qint64 bets_accepted_ = 0;
+    qint64 bets_refused_late_ = 0;
+    qint64 bets_refused_other_ = 0;
 };
 
 } // namespace dk::srv

@@ -98,10 +98,13 @@ void handle_bets(ServerContext &ctx, ClientSession &session, const Request &r)
     const int round = r.value(3).toInt(&round_ok);
     const qint64 balance = r.value(4).toLongLong(&balance_ok);
     GameCycle::BetResult result = GameCycle::BetResult::WrongSession;
-    if (account != 0 && round_ok && balance_ok)
+    if (account != 0 && round_ok && balance_ok) {
         result = ctx.game().place_bets(account, name, id_value(r.value(2)), round, balance, r.value(5));
-    else if (account != 0)
-        result = round_ok ? GameCycle::BetResult::WrongBalance : GameCycle::BetResult::WrongRound;
+    } else {
+        if (account != 0)
+            result = round_ok ? GameCycle::BetResult::WrongBalance : GameCycle::BetResult::WrongRound;
+        ctx.game().count_refusal();
+    }
     if (result != GameCycle::BetResult::Accepted)
         qCInfo(lc_server, "%s: bets of %s refused (%d)", qPrintable(session.peer()), qPrintable(name), int(result));
     // Virtual players' bets get no answer: the administrator's client would

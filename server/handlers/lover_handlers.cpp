@@ -107,6 +107,13 @@ void handle_upload_avatar(ServerContext &ctx, ClientSession &session, const Requ
 void handle_download_avatar(ServerContext &ctx, ClientSession &session, const Request &r)
 {
     const QString name = r.value(1);
+    // A client that does not read its downloads does not get more of them;
+    // its client asks again when it next needs the picture.
+    if (!session.serves_downloads()) {
+        qCInfo(lc_server, "%s: avatar download of %s not served: %lld bytes wait for the client",
+               qPrintable(session.peer()), qPrintable(name), session.backlog());
+        return;
+    }
     const QByteArray jpeg = ctx.accounts.avatar_of(name);
     WireLine line(u"qz_download_avatar_responce&");
     line.add_raw(QLatin1String("<player_name>") + wire_safe(name) + QLatin1String("</player_name><avatar>") +

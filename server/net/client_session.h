@@ -1,12 +1,16 @@
 #pragma once
 
+#include "core/net/line_reader.h"
+#include "server/net/send_limits.h"
+
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+
+#include <deque>
 
 class QTcpSocket;
 class QTimer;
@@ -22,7 +26,7 @@ class WireLine;
 class ClientSession : public QObject {
     Q_OBJECT
 public:
-    ClientSession(QTcpSocket *socket, quint64 id, qsizetype max_line, qint64 max_backlog, QObject *parent = nullptr);
+    ClientSession(QTcpSocket *socket, quint64 id, qsizetype max_line, SendLimits limits, QObject *parent = nullptr);
     ~ClientSession() override;
 
     quint64 id() const { return id_; }
@@ -30,8 +34,11 @@ public:
     // The peer's address without the port (null once the socket is gone).
     QHostAddress peer_host() const;
 
+    // An answer for this connection alone.
     void send(const WireLine &line);
     void send_bytes(const QByteArray &bytes);
+    // Bytes that every connection receives: queued by reference, never copied.
+    void send_shared(const QByteArray &bytes);
     // Hands what is queued to the system now rather than on the next turn
     // of the event loop.
     void flush();
@@ -42,6 +49,13 @@ public:
     // connection stays: a player may sit at the login dialog for minutes).
     // 0: never.
     void set_line_timeout(int ms);
+
+    // Bytes queued for this client that the system has not taken yet.
+    qint64 backlog() const;
+    // Its own answers wait in bulk: its requests wait unread meanwhile.
+    bool answers_waiting() const { return private_bytes_ > limits_.answers_mark; }
+    // Whether its queue is short enough to add an avatar download to it.
+    bool serves_downloads() const { return backlog() <= limits_.downloads_mark; }
 
     // The real player logged in here, 0 when none.
     qint64 account_id = 0;
@@ -62,18 +76,30 @@ Q_SIGNALS:
     void closed(dk::srv::ClientSession *session);
 
 private:
+    void enqueue(const QByteArray &bytes, bool shared);
+    void pump();
     void on_ready_read();
+    // Returns how many lines it took.
+    int handle_lines();
     void on_disconnected();
 
     void follow_partial_line(bool completed_a_line);
+
+    struct Chunk {
+        QByteArray bytes;
+        bool shared;
+    };
 
     QPointer<QTcpSocket> socket_;
     QTimer *line_timer_ = nullptr;
     quint64 id_;
     qsizetype max_line_;
-    qint64 max_backlog_;
-    QByteArray buffer_;
-    bool discarding_ = false; // inside a line that was already too long
+    SendLimits limits_;
+    LineReader reader_;
+    std::deque<Chunk> queue_; // waiting for room in the socket's own buffer
+    qint64 queued_bytes_ = 0;
+    qint64 private_bytes_ = 0; // answers among them
+    bool turn_scheduled_ = false;
     bool closed_emitted_ = false;
 };
 

@@ -3,6 +3,8 @@
 #include "server/net/client_session.h"
 #include "server/net/wire_line.h"
 
+#include <utility>
+
 namespace dk::srv {
 
 void SessionHub::add(ClientSession *session)
@@ -33,13 +35,27 @@ void SessionHub::log_out(qint64 account_id)
 
 void SessionHub::broadcast(const WireLine &line)
 {
-    const QByteArray bytes = line.bytes();
+    ++lines_broadcast_;
+    if (burst_depth_ > 0)
+        burst_ += line.bytes();
+    else
+        send_to_players(line.bytes());
+}
+
+void SessionHub::send_to_players(const QByteArray &bytes)
+{
+    // A copy of the list: a session past its backlog closes while we walk.
     const QList<ClientSession *> targets = sessions_;
     for (ClientSession *s : targets) {
         if (s->logged_in())
-            s->send_bytes(bytes);
+            s->send_shared(bytes);
     }
-    ++lines_broadcast_;
+}
+
+SessionHub::Burst::~Burst()
+{
+    if (--hub_.burst_depth_ == 0 && !hub_.burst_.isEmpty())
+        hub_.send_to_players(std::exchange(hub_.burst_, QByteArray()));
 }
 
 void SessionHub::flush()
