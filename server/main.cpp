@@ -1,6 +1,7 @@
 // dk-server: the reference game server of Dasher-Keepers Roulette.
 
 #include "server/game_server.h"
+#include "server/net/many_sockets.h"
 #include "server/operator_console.h"
 #include "server/web/operator_site.h"
 
@@ -71,6 +72,7 @@ constexpr qint64 kFilesReserved = 64;
 
 int main(int argc, char **argv)
 {
+    dk::srv::prefer_plain_event_loop();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dk-server"));
 

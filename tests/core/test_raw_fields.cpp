@@ -1,6 +1,7 @@
 // The byte-level reader against the text splitter it stands in for: random
 // lines made of the bytes that matter (separators, quotes, blanks, line ends,
-// record marks, bytes of the upper half) must give the same fields.
+// record marks, bytes of the upper half) must give the same fields, on the
+// narrow and on the wide scan.
 #include "core/net/code_page.h"
 #include "core/net/line_reader.h"
 #include "core/net/raw_fields.h"
@@ -36,7 +37,7 @@ QByteArray random_line(QRandomGenerator &random, bool with_marks)
 {
     static const QByteArray special = QByteArrayLiteral("&^~ \r\n'\"`{}/");
     QByteArray line;
-    const int length = int(random.bounded(with_marks ? 160 : 90));
+    const int length = int(random.bounded(with_marks ? 160 : 240));
     while (line.size() < length) {
         const quint32 pick = random.bounded(100);
         if (with_marks && pick < 12) {
@@ -112,6 +113,13 @@ private Q_SLOTS:
         QVERIFY(second.is(1, "r0"));
         QCOMPARE(second.raw(9), QByteArrayView());
         QCOMPARE(RawFields("qz_x&4 ").number(1), std::optional<qint64>());
+        // Long stretches without a stop byte, a stop at every offset of a step.
+        for (int at = 0; at < 200; ++at) {
+            QByteArray long_line(300, 'x');
+            long_line[at] = '^';
+            long_line[at + 70] = '\'';
+            QCOMPARE(decoded(RawFields(long_line)), split_fields(from_wire(long_line)));
+        }
     }
 
     void lines_framed_data()

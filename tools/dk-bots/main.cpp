@@ -2,6 +2,7 @@
 //   dk-bots --count N --server HOST:PORT [--processes P] [--games G] [--report]
 
 #include "fleet.h"
+#include "server/net/many_sockets.h"
 #include "swarm.h"
 
 #include <QCommandLineParser>
@@ -27,6 +28,7 @@ void print(const QString &text)
 
 int main(int argc, char **argv)
 {
+    dk::srv::prefer_plain_event_loop();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dk-bots"));
     QCommandLineParser p;

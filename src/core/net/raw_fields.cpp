@@ -4,17 +4,67 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace dk {
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define DK_WIDE_SCAN 1
+
+// The bytes of v that are stop bytes are non-zero: each byte's two halves
+// look up a bit in two 16-byte tables (one shuffle each), whatever the
+// number of stop bytes.
+__attribute__((target("avx2"))) inline __m256i stop_hits(__m256i v, __m256i low, __m256i high)
+{
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i l = _mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble));
+    const __m256i h = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+    return _mm256_and_si256(l, h);
+}
+
+// 64 bytes a step. Returns the position of the first stop byte, or -i - 1
+// when there is none before i (where fewer than 64 bytes remain).
+__attribute__((target("avx2"))) qsizetype find_wide(const char *data, qsizetype i, qsizetype n,
+                                                    const std::uint8_t *low_table, const std::uint8_t *high_table)
+{
+    const __m256i low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(low_table)));
+    const __m256i high = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(high_table)));
+    const __m256i zero = _mm256_setzero_si256();
+    for (; i + 64 <= n; i += 64) {
+        const __m256i a = stop_hits(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i)), low, high);
+        const __m256i b = stop_hits(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i + 32)), low, high);
+        const __m256i any = _mm256_or_si256(a, b);
+        if (_mm256_testz_si256(any, any))
+            continue;
+        const auto mask_a = unsigned(~_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, zero)));
+        if (mask_a)
+            return i + __builtin_ctz(mask_a);
+        return i + 32 + __builtin_ctz(unsigned(~_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, zero))));
+    }
+    return -i - 1;
+}
+
+const bool kHasWideScan = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
+} // namespace
 
 qsizetype StopBytes::find(QByteArrayView text, qsizetype from) const
 {
     const char *data = text.data();
     const qsizetype n = text.size();
     qsizetype i = from;
+#if defined(DK_WIDE_SCAN)
+    if (kHasWideScan && n - i >= 64) {
+        const qsizetype at = find_wide(data, i, n, low_.data(), high_.data());
+        if (at >= 0)
+            return at;
+        i = -at - 1;
+    }
+#endif
 #if defined(__SSE2__)
     // Sixteen bytes at a time: one compare per stop byte, one mask.
     __m128i stops[kCount];

@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -42,6 +43,15 @@ public:
         bytes_[n++] = '\n';
         bytes_[n++] = '\'';
         bytes_[n] = '"';
+        // For the wide scan, a byte is a stop byte when the bits its low and
+        // its high half pick from these tables meet: one bit per high half.
+        int bits = 0;
+        for (char c : bytes_) {
+            const auto b = static_cast<unsigned char>(c);
+            if (!high_[b >> 4])
+                high_[b >> 4] = std::uint8_t(1U << bits++);
+            low_[b & 15] |= high_[b >> 4];
+        }
     }
 
     // The first position at or after from where a stop byte sits, or the end.
@@ -52,6 +62,8 @@ public:
 
 private:
     std::array<char, kCount> bytes_{};
+    std::array<std::uint8_t, 16> low_{};
+    std::array<std::uint8_t, 16> high_{};
 };
 
 inline constexpr StopBytes kLineStops{kLineSeparatorBytes};
