@@ -113,6 +113,9 @@ bool GameServer::start(QString *error)
 
     listener_ = new QTcpServer(this);
     listener_->setMaxPendingConnections(1000);
+    // Thousands of players connect within a minute when a server starts: a
+    // short queue of connections not yet accepted would refuse or reset some.
+    listener_->setListenBacklogSize(1024);
     connect(listener_, &QTcpServer::newConnection, this, &GameServer::on_new_connection);
     if (!listener_->listen(options_.host, options_.port)) {
         if (error)

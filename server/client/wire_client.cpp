@@ -47,6 +47,11 @@ bool WireClient::is_connected() const
     return socket_->state() == QAbstractSocket::ConnectedState;
 }
 
+QString WireClient::error_text() const
+{
+    return socket_->errorString();
+}
+
 void WireClient::abort()
 {
     socket_->abort();

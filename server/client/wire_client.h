@@ -26,6 +26,8 @@ public:
     void connect_to(const QString &host, quint16 port);
     bool wait_connected(int timeout_ms = 5000);
     bool is_connected() const;
+    // Why the connection failed or ended, as the socket says it.
+    QString error_text() const;
     // Closes at once, as a crashed client would.
     void abort();
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 namespace dk::bots {
 namespace {
@@ -87,7 +88,7 @@ Bot::Bot(int index, const BotOptions &options, BotEvents &events, QObject *paren
     connect(wire_, &dk::srv::WireClient::connected, this, [this] { send(u"qz_search_sn&", {bios_, disk_}); });
     connect(wire_, &dk::srv::WireClient::disconnected, this, [this] {
         if (options_.games == 0 || games_played < options_.games)
-            events_.bot_failed(index_, QStringLiteral("connection lost"));
+            events_.bot_failed(index_, QStringLiteral("connection lost (%1)").arg(wire_->error_text()));
     });
 }
 
@@ -177,6 +178,7 @@ void Bot::on_line(QByteArrayView line)
             limits_[std::size_t(i)] = int_at(f, 17 + i);
         stamp_floor_ = decimal_at(f, 45);
         stopped_round_ = 0;
+        refused_rooms_.clear();
         room_.clear();
         entry_.clear();
         on_states(f, 1);
@@ -193,7 +195,9 @@ void Bot::on_line(QByteArrayView line)
                 --fun_credit_;
             log(QStringLiteral("joined %1").arg(room_));
         } else {
-            room_.clear();
+            // A full room: another one may still have a seat.
+            refused_rooms_.append(std::exchange(room_, QString()));
+            try_join();
         }
     } else if (name == "qz_exit_game_responce") {
         if (f.is(1, "0")) {
@@ -336,7 +340,7 @@ void Bot::try_join()
         return;
     QStringList choices;
     for (const QString &room : std::as_const(options_.rooms)) {
-        if (room_state_.value(room) != u"0")
+        if (room_state_.value(room) != u"0" || refused_rooms_.contains(room))
             continue;
         const int price = room_price(room);
         if ((price == 0 && fun_credit_ >= 1) || (price > 0 && deposits_ >= price))

@@ -106,6 +106,7 @@ private:
     int fun_credit_ = 0;
     double deposits_ = 0;
     QHash<QString, QString> room_state_; // by room code
+    QStringList refused_rooms_;          // this game's rooms that refused a seat
     QString room_;                       // seated here, empty when not
     QString entry_;
     qint64 balance_ = 0;

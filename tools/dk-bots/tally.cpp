@@ -139,11 +139,14 @@ QString report(const Tally &t, const ServerSamples *server)
             ++heard_by_all;
     }
     QString out;
-    out += QStringLiteral("dk-bots: %1 bots in %2 process(es); %3 finished their game, %4 failed\n")
+    const int unfinished = t.bots - t.finished - t.failed;
+    out += QStringLiteral("dk-bots: %1 bots in %2 process(es); %3 finished their game, %4 failed, %5 still waiting "
+                          "for theirs when the time ran out\n")
                .arg(t.bots)
                .arg(t.processes)
                .arg(t.finished)
-               .arg(t.failed);
+               .arg(t.failed)
+               .arg(unfinished);
     for (const QString &f : t.failures)
         out += QStringLiteral("  %1\n").arg(f);
     out += QStringLiteral("bets: %1 sent; %2 accepted; %3 refused as late (they reached the server after the "
@@ -201,6 +204,8 @@ QString report(const Tally &t, const ServerSamples *server)
     QStringList faults;
     if (t.failed > 0)
         faults << QStringLiteral("%1 bots failed").arg(t.failed);
+    if (unfinished > 0)
+        faults << QStringLiteral("%1 bots unfinished").arg(unfinished);
     if (t.bets_refused_late > 0)
         faults << QStringLiteral("%1 bets late").arg(t.bets_refused_late);
     if (t.bets_refused_other > 0)
