@@ -71,6 +71,7 @@ bool GameCycle::advance()
 
 void GameCycle::run_pending()
 {
+    seats_changed();
     const Step step = pending_;
     pending_ = nullptr;
     pending_name_.clear();
@@ -380,6 +381,7 @@ void GameCycle::finish_game()
 
 void GameCycle::force_exit()
 {
+    seats_changed();
     ctx_.hub.broadcast(WireLine(u"qz_force_all_players_exit_game&"));
     if (stage_ == Stage::Pause)
         return;
@@ -395,6 +397,7 @@ void GameCycle::force_exit()
 
 GameCycle::JoinResult GameCycle::join(const Account &account, RoomId id, qint64 *ticket_id)
 {
+    seats_changed();
     Room &room = rooms_[std::size_t(id)];
     const bool open = room.state == RoomState::TicketSales ||
                       (room.state == RoomState::Running && round_ <= ctx_.options.late_join_limit());
@@ -451,6 +454,7 @@ qint64 GameCycle::seat_owner(qint64 ticket_id) const
 
 bool GameCycle::leave(qint64 ticket_id)
 {
+    seats_changed();
     for (Room &r : rooms_) {
         Entry *e = r.entry_by_ticket(ticket_id);
         if (!e)
@@ -504,6 +508,7 @@ GameCycle::BetResult GameCycle::place_bets(qint64 account_id, const QString &nam
     }
 
     // Stamps stay above the game's floor, or clients would drop the record.
+    seats_changed();
     const double stamp = qMax(now_stamp(), double(stamp_floor_) + 0.001);
     entry->balance -= bets_total(bets);
     entry->bets.append(bets);
@@ -542,6 +547,17 @@ GameCycle::BetResult GameCycle::check_bets(const Room *room, const Entry *entry,
         return BetResult::WrongBalance;
     *bets = *parsed;
     return BetResult::Accepted;
+}
+
+const QByteArray &GameCycle::game_players_bytes() const
+{
+    if (players_stale_) {
+        players_bytes_.clear();
+        for (const WireLine &line : game_players_lines(*this))
+            players_bytes_ += line.bytes();
+        players_stale_ = false;
+    }
+    return players_bytes_;
 }
 
 void GameCycle::flush_bets()

@@ -78,6 +78,9 @@ public:
     void force_exit();
 
     qint64 bets_accepted() const { return bets_accepted_; }
+    // The seated players' lines sent after a login, encoded once for every
+    // login until a seat or a balance changes.
+    const QByteArray &game_players_bytes() const;
     // Bets requests refused because their round had closed before they
     // arrived, and those refused for any other reason.
     qint64 bets_refused_late() const { return bets_refused_late_; }
@@ -105,6 +108,9 @@ private:
     void broadcast_exit(const Room &room, const Entry &entry);
     void flush_bets();
     void pick_numbers();
+    // Every step of the schedule and every call that may move a seat or a
+    // balance makes the cached players lines stale.
+    void seats_changed() { players_stale_ = true; }
     BetResult check_bets(const Room *room, const Entry *entry, qint64 account_id, const QString &name, int round,
                          qint64 balance_before, const QString &bets_text, QList<PlacedBet> *bets) const;
 
@@ -133,6 +139,8 @@ private:
     QList<QStringList> pending_bets_;
     qint64 bets_accepted_ = 0;
     qint64 bets_refused_late_ = 0;
+    mutable QByteArray players_bytes_;
+    mutable bool players_stale_ = true;
     qint64 bets_refused_other_ = 0;
 };
 

@@ -163,8 +163,7 @@ void virtual_login(ServerContext &ctx, ClientSession &session, const Request &r)
 void welcome_player(ServerContext &ctx, ClientSession &session)
 {
     session.send(load_game_line(ctx.game(), ctx.options, ctx.hub.users_online(), ctx.notification));
-    for (const WireLine &line : game_players_lines(ctx.game()))
-        session.send(line);
+    session.send_shared(ctx.game().game_players_bytes());
 }
 
 void log_out_account(ServerContext &ctx, ClientSession &session, qint64 account_id)

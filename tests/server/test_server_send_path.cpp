@@ -62,7 +62,8 @@ private Q_SLOTS:
         StalledPair pair(SendLimits{});
         QSignalSpy lines(pair.session.get(), &ClientSession::line_received);
         QVERIFY(pair.session->serves_downloads());
-        for (int i = 0; i < 4; ++i)
+        // More than the system's buffers on both ends take.
+        for (int i = 0; i < 30; ++i)
             pair.session->send_bytes(QByteArray(48 * 1024, 'a'));
         QTest::qWait(20);
         QVERIFY(!pair.session->serves_downloads());
