@@ -175,9 +175,12 @@ int ClientSession::handle_lines()
     int handled = 0;
     while (socket_ && !closed_emitted_ && !answers_waiting()) {
         if (!reader_.has_line()) {
+            const qsizetype before = reader_.buffered();
             if (socket_->bytesAvailable() <= 0)
                 return handled;
             reader_.read_from(*socket_);
+            if (reader_.buffered() == before)
+                return; // nothing came after all
             continue;
         }
         if (handled == limits_.lines_per_turn) {
