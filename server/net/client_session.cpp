@@ -180,7 +180,7 @@ int ClientSession::handle_lines()
                 return handled;
             reader_.read_from(*socket_);
             if (reader_.buffered() == before)
-                return; // nothing came after all
+                return handled; // nothing came after all
             continue;
         }
         if (handled == limits_.lines_per_turn) {
