@@ -5,6 +5,7 @@
 #include "server/handlers/handlers.h"
 #include "server/name_rules.h"
 #include "server/net/client_session.h"
+#include "server/net/listener.h"
 #include "server/net/request.h"
 #include "server/net/session_hub.h"
 #include "server/net/wire_line.h"
@@ -23,8 +24,6 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lc_server, "dk.server", QtInfoMsg)
@@ -111,12 +110,11 @@ bool GameServer::start(QString *error)
     if (const int ended = records_->end_interrupted_games(QDateTime::currentDateTime()))
         qCInfo(lc_server, "marked %d interrupted games as not played", ended);
 
-    listener_ = new QTcpServer(this);
-    listener_->setMaxPendingConnections(1000);
+    listener_ = new Listener(this);
     // Thousands of players connect within a minute when a server starts: a
     // short queue of connections not yet accepted would refuse or reset some.
     listener_->setListenBacklogSize(1024);
-    connect(listener_, &QTcpServer::newConnection, this, &GameServer::on_new_connection);
+    connect(listener_, &Listener::accepted, this, &GameServer::on_new_connection);
     if (!listener_->listen(options_.host, options_.port)) {
         if (error)
             *error = QStringLiteral("cannot listen on %1:%2: %3")
@@ -198,25 +196,21 @@ bool GameServer::seed_accounts(QString *error)
     return true;
 }
 
-void GameServer::on_new_connection()
+void GameServer::on_new_connection(qintptr descriptor)
 {
-    while (QTcpSocket *socket = listener_->nextPendingConnection()) {
-        if (too_many_guests(socket->peerAddress())) {
-            qCWarning(lc_server, "%s: too many connections without a login, refused",
-                      qPrintable(socket->peerAddress().toString()));
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        auto *session =
-            new ClientSession(socket, next_session_id_++, options_.max_line_bytes, options_.send_limits, this);
-        session->set_line_timeout(options_.line_timeout_ms);
-        connect(session, &ClientSession::line_received, this, &GameServer::on_line);
-        connect(session, &ClientSession::bad_line, this, &GameServer::on_bad_line);
-        connect(session, &ClientSession::closed, this, &GameServer::on_closed);
-        hub_->add(session);
-        qCDebug(lc_server, "connection %s", qPrintable(session->peer()));
+    auto *session = new ClientSession(descriptor, next_session_id_++, options_.max_line_bytes, options_.send_limits, this);
+    if (too_many_guests(session->peer_host())) {
+        qCWarning(lc_server, "%s: too many connections without a login, refused",
+                  qPrintable(session->peer_host().toString()));
+        delete session;
+        return;
     }
+    session->set_line_timeout(options_.line_timeout_ms);
+    connect(session, &ClientSession::line_received, this, &GameServer::on_line);
+    connect(session, &ClientSession::bad_line, this, &GameServer::on_bad_line);
+    connect(session, &ClientSession::closed, this, &GameServer::on_closed);
+    hub_->add(session);
+    qCDebug(lc_server, "connection %s", qPrintable(session->peer()));
 }
 
 bool GameServer::too_many_guests(const QHostAddress &address) const

@@ -7,8 +7,6 @@
 
 #include <memory>
 
-class QTcpServer;
-
 namespace dk::srv {
 
 class AccountStore;
@@ -16,6 +14,7 @@ class Bank;
 class ClientSession;
 class Database;
 class GameCycle;
+class Listener;
 class OperatorSite;
 class PasswordHasher;
 class Records;
@@ -75,7 +74,7 @@ Q_SIGNALS:
     void request_handled(const QString &command);
 
 private:
-    void on_new_connection();
+    void on_new_connection(qintptr descriptor);
     void on_line(ClientSession *session, const QByteArray &line);
     void on_bad_line(ClientSession *session, const QString &reason);
     // The address already holds its share of connections without a login.
@@ -96,7 +95,7 @@ private:
     std::unique_ptr<ServerContext> ctx_;
     std::unique_ptr<GameCycle> game_;
     std::unique_ptr<OperatorSite> site_;
-    QTcpServer *listener_ = nullptr;
+    Listener *listener_ = nullptr;
     quint64 next_session_id_ = 1;
     bool stopping_ = false;
     QString house_code_;

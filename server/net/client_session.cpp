@@ -2,41 +2,89 @@
 
 #include "server/net/wire_line.h"
 
-#include <QTcpSocket>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <array>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 namespace dk::srv {
 namespace {
 
-// The socket's own buffer is topped up to this; the rest waits in the
-// session's queue, where a broadcast is one shared array for everybody.
-constexpr qint64 kSocketBufferMark = 16 * 1024;
-// What the socket reads ahead of the requests being handled.
-constexpr qint64 kReadBufferSize = 64 * 1024;
+// What one read takes from the system at most; lines are read only as the
+// requests before them are handled, so a client that sends in bulk is held
+// back by TCP rather than by the server's memory.
+constexpr qsizetype kReadChunk = 64 * 1024;
+// Chunks handed to the system in one call.
+constexpr int kWriteVector = 64;
+
+void peer_of(int descriptor, QHostAddress *host, quint16 *port)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(descriptor, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return;
+    *host = QHostAddress(reinterpret_cast<const sockaddr *>(&address));
+    if (address.ss_family == AF_INET6) {
+        *port = ntohs(reinterpret_cast<const sockaddr_in6 *>(&address)->sin6_port);
+        // A dual-stack listener sees IPv4 peers as mapped addresses: the
+        // per-address limits must count them as the same peer.
+        bool v4 = false;
+        const quint32 ip4 = host->toIPv4Address(&v4);
+        if (v4)
+            *host = QHostAddress(ip4);
+    } else if (address.ss_family == AF_INET) {
+        *port = ntohs(reinterpret_cast<const sockaddr_in *>(&address)->sin_port);
+    }
+}
 
 } // namespace
 
-ClientSession::ClientSession(QTcpSocket *socket, quint64 id, qsizetype max_line, SendLimits limits, QObject *parent)
+ClientSession::ClientSession(qintptr descriptor, quint64 id, qsizetype max_line, SendLimits limits, QObject *parent)
     : QObject(parent)
-    , socket_(socket)
+    , descriptor_(int(descriptor))
     , id_(id)
     , max_line_(max_line)
     , limits_(limits)
     , reader_(max_line + 2, LineReader::LineEnd::Lf)
 {
-    socket->setParent(this);
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    socket->setReadBufferSize(kReadBufferSize);
-    connect(socket, &QTcpSocket::readyRead, this, &ClientSession::on_ready_read);
-    connect(socket, &QTcpSocket::bytesWritten, this, &ClientSession::pump);
-    connect(socket, &QTcpSocket::disconnected, this, &ClientSession::on_disconnected);
-    connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        if (socket_ && socket_->state() != QAbstractSocket::ConnectedState)
-            on_disconnected();
-    });
+    ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) | O_NONBLOCK);
+    const int on = 1;
+    ::setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    peer_of(descriptor_, &peer_host_, &peer_port_);
+    read_notifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    connect(read_notifier_, &QSocketNotifier::activated, this, &ClientSession::on_readable);
+    write_notifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Write, this);
+    write_notifier_->setEnabled(false);
+    connect(write_notifier_, &QSocketNotifier::activated, this, &ClientSession::pump);
 }
 
-ClientSession::~ClientSession() = default;
+ClientSession::~ClientSession()
+{
+    release_descriptor();
+}
+
+void ClientSession::release_descriptor()
+{
+    if (descriptor_ < 0)
+        return;
+    // The notifiers stop watching before the descriptor closes; they may be
+    // in the middle of telling us something, so they go later.
+    for (QSocketNotifier *n : {read_notifier_, write_notifier_}) {
+        n->setEnabled(false);
+        n->deleteLater();
+    }
+    read_notifier_ = write_notifier_ = nullptr;
+    ::close(descriptor_);
+    descriptor_ = -1;
+}
 
 void ClientSession::set_line_timeout(int ms)
 {
@@ -70,24 +118,19 @@ void ClientSession::follow_partial_line(bool completed_a_line)
 
 QString ClientSession::peer() const
 {
-    if (!socket_)
+    if (peer_host_.isNull())
         return QStringLiteral("#%1").arg(id_);
-    return QStringLiteral("#%1 %2:%3").arg(id_).arg(socket_->peerAddress().toString()).arg(socket_->peerPort());
+    return QStringLiteral("#%1 %2:%3").arg(id_).arg(peer_host_.toString()).arg(peer_port_);
 }
 
 QHostAddress ClientSession::peer_host() const
 {
-    return socket_ ? socket_->peerAddress() : QHostAddress();
+    return peer_host_;
 }
 
 bool ClientSession::is_open() const
 {
-    return socket_ && socket_->state() == QAbstractSocket::ConnectedState && !closed_emitted_;
-}
-
-qint64 ClientSession::backlog() const
-{
-    return queued_bytes_ + (socket_ ? socket_->bytesToWrite() : 0);
+    return descriptor_ >= 0 && !closed_emitted_;
 }
 
 void ClientSession::send(const WireLine &line)
@@ -120,23 +163,60 @@ void ClientSession::enqueue(const QByteArray &bytes, bool shared)
     queued_bytes_ += bytes.size();
     if (!shared)
         private_bytes_ += bytes.size();
-    pump();
+    // Written when the loop next turns, together with whatever else this
+    // turn queues: one call to the system per connection and turn, however
+    // many lines it sends (flush() writes at once).
+    write_notifier_->setEnabled(true);
 }
 
 void ClientSession::pump()
 {
-    if (!socket_)
+    if (!is_open())
         return;
     const bool answers_were_waiting = answers_waiting();
-    while (!queue_.empty() && socket_->bytesToWrite() < kSocketBufferMark) {
-        const Chunk &c = queue_.front();
-        // The socket keeps a reference to a large array rather than a copy.
-        socket_->write(c.bytes);
-        queued_bytes_ -= c.bytes.size();
-        if (!c.shared)
-            private_bytes_ -= c.bytes.size();
-        queue_.pop_front();
+    while (!queue_.empty()) {
+        // Every queued chunk in one call, as far as the system takes them.
+        std::array<iovec, kWriteVector> parts;
+        int count = 0;
+        qint64 offered = 0;
+        for (auto it = queue_.begin(); it != queue_.end() && count < kWriteVector; ++it, ++count) {
+            const qint64 skip = count == 0 ? front_sent_ : 0;
+            parts[count].iov_base = const_cast<char *>(it->bytes.constData() + skip);
+            parts[count].iov_len = std::size_t(it->bytes.size() - skip);
+            offered += it->bytes.size() - skip;
+        }
+        msghdr message{};
+        message.msg_iov = parts.data();
+        message.msg_iovlen = std::size_t(count);
+        const ssize_t sent = ::sendmsg(descriptor_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                break;
+            on_disconnected(); // reset by the peer, or gone
+            return;
+        }
+        qint64 left = sent;
+        while (left > 0) {
+            Chunk &front = queue_.front();
+            const qint64 rest = front.bytes.size() - front_sent_;
+            if (left < rest) {
+                front_sent_ += left;
+                break;
+            }
+            left -= rest;
+            queued_bytes_ -= front.bytes.size();
+            if (!front.shared)
+                private_bytes_ -= front.bytes.size();
+            front_sent_ = 0;
+            queue_.pop_front();
+        }
+        if (sent < offered)
+            break; // the system is full for now
     }
+    // Writable again later: the rest goes then.
+    write_notifier_->setEnabled(!queue_.empty());
     // The requests that waited for the answers to leave are read again.
     if (answers_were_waiting && !answers_waiting())
         handle_lines();
@@ -144,46 +224,81 @@ void ClientSession::pump()
 
 void ClientSession::flush()
 {
-    if (is_open() && socket_->bytesToWrite() > 0)
-        socket_->flush();
+    if (!queue_.empty())
+        pump();
 }
 
 void ClientSession::close()
 {
-    if (!socket_ || closed_emitted_)
+    if (descriptor_ < 0 || closed_emitted_)
         return;
-    socket_->abort();
     on_disconnected();
 }
 
-void ClientSession::on_ready_read()
+void ClientSession::on_readable()
 {
-    if (!socket_ || closed_emitted_)
+    if (!is_open())
         return;
     const int handled = handle_lines();
     follow_partial_line(handled > 0);
+}
+
+ClientSession::Read ClientSession::read_some()
+{
+    // Read into a block of the stack: the reader then holds only the bytes
+    // of lines not yet handled, never a read-sized block per connection.
+    std::array<char, kReadChunk> block;
+    for (;;) {
+        const ssize_t got = ::recv(descriptor_, block.data(), block.size(), MSG_DONTWAIT);
+        if (got > 0) {
+            reader_.append(QByteArrayView(block.data(), qsizetype(got)));
+            return Read::Some;
+        }
+        if (got == 0)
+            return Read::Closed;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return Read::Nothing;
+        return Read::Closed;
+    }
 }
 
 int ClientSession::handle_lines()
 {
     // A fair share of the turn: a connection that sent many requests at once
     // has the rest handled on later turns, after everybody else's. While its
-    // own answers wait in bulk, its requests wait too, unread: the socket
-    // reads no more than its buffer holds, and the client is held back.
+    // own answers wait in bulk, its requests wait too, unread, and the
+    // client is held back.
     QByteArrayView raw;
     qsizetype dropped = 0;
     int handled = 0;
-    while (socket_ && !closed_emitted_ && !answers_waiting()) {
+    bool peer_gone = false;
+    while (is_open()) {
         if (!reader_.has_line()) {
-            const qsizetype before = reader_.buffered();
-            if (socket_->bytesAvailable() <= 0)
+            if (peer_gone) {
+                on_disconnected();
                 return handled;
-            reader_.read_from(*socket_);
-            if (reader_.buffered() == before)
-                return handled; // nothing came after all
-            continue;
+            }
+            switch (read_some()) {
+            case Read::Some:
+                continue;
+            case Read::Nothing:
+                reader_.compact();
+                read_notifier_->setEnabled(true);
+                return handled;
+            case Read::Closed:
+                // The lines that came before the end are still handled.
+                peer_gone = true;
+                continue;
+            }
         }
-        if (handled == limits_.lines_per_turn) {
+        if (!peer_gone && answers_waiting()) {
+            read_notifier_->setEnabled(false); // pump() reads again
+            return handled;
+        }
+        if (!peer_gone && handled == limits_.lines_per_turn) {
+            read_notifier_->setEnabled(false);
             if (!turn_scheduled_) {
                 turn_scheduled_ = true;
                 QTimer::singleShot(0, this, [this] {
@@ -216,8 +331,10 @@ void ClientSession::on_disconnected()
     closed_emitted_ = true;
     if (line_timer_)
         line_timer_->stop();
+    release_descriptor();
     queue_.clear();
-    queued_bytes_ = private_bytes_ = 0;
+    queued_bytes_ = private_bytes_ = front_sent_ = 0;
+    reader_.clear();
     // The server learns of it from the event loop, never in the middle of a
     // broadcast that is still walking the list of sessions.
     QTimer::singleShot(0, this, [this] { Q_EMIT closed(this); });

@@ -6,13 +6,12 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 
 #include <deque>
 
-class QTcpSocket;
+class QSocketNotifier;
 class QTimer;
 
 namespace dk::srv {
@@ -20,18 +19,21 @@ namespace dk::srv {
 class WireLine;
 
 // One client connection: frames the incoming bytes into lines, hands each
-// armoured line on, and queues the plain response lines. A connection carries
+// armoured line on, and queues the plain response lines. It reads and writes
+// the accepted descriptor itself: thousands of idle connections then cost
+// their queues and nothing more. A connection carries
 // one real player at most, plus, for an administrator, the virtual players
 // that the administrator's client logs in on the same connection.
 class ClientSession : public QObject {
     Q_OBJECT
 public:
-    ClientSession(QTcpSocket *socket, quint64 id, qsizetype max_line, SendLimits limits, QObject *parent = nullptr);
+    // Takes over an accepted, connected descriptor (and closes it when done).
+    ClientSession(qintptr descriptor, quint64 id, qsizetype max_line, SendLimits limits, QObject *parent = nullptr);
     ~ClientSession() override;
 
     quint64 id() const { return id_; }
     QString peer() const;
-    // The peer's address without the port (null once the socket is gone).
+    // The peer's address without the port.
     QHostAddress peer_host() const;
 
     // An answer for this connection alone.
@@ -51,7 +53,7 @@ public:
     void set_line_timeout(int ms);
 
     // Bytes queued for this client that the system has not taken yet.
-    qint64 backlog() const;
+    qint64 backlog() const { return queued_bytes_ - front_sent_; }
     // Its own answers wait in bulk: its requests wait unread meanwhile.
     bool answers_waiting() const { return private_bytes_ > limits_.answers_mark; }
     // Whether its queue is short enough to add an avatar download to it.
@@ -77,11 +79,16 @@ Q_SIGNALS:
 
 private:
     void enqueue(const QByteArray &bytes, bool shared);
+    // Writes what the system takes now; the rest waits for the descriptor
+    // to be writable again.
     void pump();
-    void on_ready_read();
+    void on_readable();
     // Returns how many lines it took.
     int handle_lines();
+    enum class Read { Some, Nothing, Closed };
+    Read read_some();
     void on_disconnected();
+    void release_descriptor();
 
     void follow_partial_line(bool completed_a_line);
 
@@ -90,14 +97,19 @@ private:
         bool shared;
     };
 
-    QPointer<QTcpSocket> socket_;
+    int descriptor_ = -1;
+    QSocketNotifier *read_notifier_ = nullptr;
+    QSocketNotifier *write_notifier_ = nullptr;
+    QHostAddress peer_host_;
+    quint16 peer_port_ = 0;
     QTimer *line_timer_ = nullptr;
     quint64 id_;
     qsizetype max_line_;
     SendLimits limits_;
     LineReader reader_;
-    std::deque<Chunk> queue_; // waiting for room in the socket's own buffer
+    std::deque<Chunk> queue_; // waiting for the system to take them
     qint64 queued_bytes_ = 0;
+    qint64 front_sent_ = 0; // of the first chunk, already taken by the system
     qint64 private_bytes_ = 0; // answers among them
     bool turn_scheduled_ = false;
     bool closed_emitted_ = false;

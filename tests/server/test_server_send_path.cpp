@@ -4,10 +4,12 @@
 
 #include "core/net/wire_codec.h"
 #include "server/net/client_session.h"
+#include "server/net/listener.h"
 
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTcpSocket>
+
+#include <sys/socket.h>
 
 using namespace dk;
 using namespace dk::srv;
@@ -18,21 +20,23 @@ namespace {
 // A session on one end of a loopback pair whose other end reads nothing:
 // small system buffers on both sides, so the session's own queue fills.
 struct StalledPair {
-    QTcpServer listener;
+    Listener listener;
     QTcpSocket client;
     std::unique_ptr<ClientSession> session;
 
     explicit StalledPair(SendLimits limits)
     {
+        qintptr descriptor = -1;
+        QObject::connect(&listener, &Listener::accepted, [&](qintptr d) { descriptor = d; });
         listener.listen(QHostAddress::LocalHost, 0);
         client.setReadBufferSize(1024);
         client.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
         client.connectToHost(QHostAddress::LocalHost, listener.serverPort());
         client.waitForConnected(5000);
-        listener.waitForNewConnection(5000);
-        QTcpSocket *socket = listener.nextPendingConnection();
-        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4096);
-        session = std::make_unique<ClientSession>(socket, 1, 262144, limits);
+        QTRY_VERIFY_WITH_TIMEOUT(descriptor >= 0, 5000);
+        const int small = 4096;
+        ::setsockopt(int(descriptor), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        session = std::make_unique<ClientSession>(descriptor, 1, 262144, limits);
     }
 };
 

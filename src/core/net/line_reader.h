@@ -59,10 +59,12 @@ public:
     // Bytes received and not yet taken as lines.
     qsizetype buffered() const { return buffer_.size() - start_; }
     void clear();
+    // Frees the lines already taken (all the memory once every line is
+    // taken), so a reader that waits for its next line holds next to nothing.
+    void compact();
 
 private:
     qsizetype next_line_end();
-    void compact();
     void discard_overflow();
 
     qsizetype limit_;
