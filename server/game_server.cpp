@@ -6,6 +6,7 @@
 #include "server/name_rules.h"
 #include "server/net/client_session.h"
 #include "server/net/listener.h"
+#include "server/net/readiness.h"
 #include "server/net/request.h"
 #include "server/net/session_hub.h"
 #include "server/net/wire_line.h"
@@ -60,6 +61,7 @@ GameServer::GameServer(ServerOptions options, QObject *parent)
     , bank_(std::make_unique<Bank>(*db_))
     , records_(std::make_unique<Records>(*db_))
     , hub_(std::make_unique<SessionHub>())
+    , readiness_(std::make_unique<Readiness>())
     , hasher_(std::make_unique<PasswordHasher>(hasher_cost(options_.hash_cost)))
     , stats_(std::make_unique<RequestStats>())
 {
@@ -198,7 +200,8 @@ bool GameServer::seed_accounts(QString *error)
 
 void GameServer::on_new_connection(qintptr descriptor)
 {
-    auto *session = new ClientSession(descriptor, next_session_id_++, options_.max_line_bytes, options_.send_limits, this);
+    auto *session = new ClientSession(descriptor, *readiness_, next_session_id_++, options_.max_line_bytes,
+                                      options_.send_limits, this);
     if (too_many_guests(session->peer_host())) {
         qCWarning(lc_server, "%s: too many connections without a login, refused",
                   qPrintable(session->peer_host().toString()));

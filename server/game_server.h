@@ -15,6 +15,7 @@ class ClientSession;
 class Database;
 class GameCycle;
 class Listener;
+class Readiness;
 class OperatorSite;
 class PasswordHasher;
 class Records;
@@ -90,6 +91,7 @@ private:
     std::unique_ptr<Bank> bank_;
     std::unique_ptr<Records> records_;
     std::unique_ptr<SessionHub> hub_;
+    std::unique_ptr<Readiness> readiness_; // outlives every session
     std::unique_ptr<PasswordHasher> hasher_;
     std::unique_ptr<RequestStats> stats_;
     std::unique_ptr<ServerContext> ctx_;

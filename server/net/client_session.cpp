@@ -2,7 +2,6 @@
 
 #include "server/net/wire_line.h"
 
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <array>
@@ -47,9 +46,11 @@ void peer_of(int descriptor, QHostAddress *host, quint16 *port)
 
 } // namespace
 
-ClientSession::ClientSession(qintptr descriptor, quint64 id, qsizetype max_line, SendLimits limits, QObject *parent)
+ClientSession::ClientSession(qintptr descriptor, Readiness &readiness, quint64 id, qsizetype max_line,
+                             SendLimits limits, QObject *parent)
     : QObject(parent)
     , descriptor_(int(descriptor))
+    , readiness_(readiness)
     , id_(id)
     , max_line_(max_line)
     , limits_(limits)
@@ -59,11 +60,10 @@ ClientSession::ClientSession(qintptr descriptor, quint64 id, qsizetype max_line,
     const int on = 1;
     ::setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     peer_of(descriptor_, &peer_host_, &peer_port_);
-    read_notifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
-    connect(read_notifier_, &QSocketNotifier::activated, this, &ClientSession::on_readable);
-    write_notifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Write, this);
-    write_notifier_->setEnabled(false);
-    connect(write_notifier_, &QSocketNotifier::activated, this, &ClientSession::pump);
+    if (!readiness_.watch(descriptor_, this)) {
+        qWarning("session %s: cannot watch its descriptor, closing", qPrintable(peer()));
+        on_disconnected();
+    }
 }
 
 ClientSession::~ClientSession()
@@ -75,13 +75,7 @@ void ClientSession::release_descriptor()
 {
     if (descriptor_ < 0)
         return;
-    // The notifiers stop watching before the descriptor closes; they may be
-    // in the middle of telling us something, so they go later.
-    for (QSocketNotifier *n : {read_notifier_, write_notifier_}) {
-        n->setEnabled(false);
-        n->deleteLater();
-    }
-    read_notifier_ = write_notifier_ = nullptr;
+    readiness_.forget(descriptor_);
     ::close(descriptor_);
     descriptor_ = -1;
 }
@@ -163,10 +157,10 @@ void ClientSession::enqueue(const QByteArray &bytes, bool shared)
     queued_bytes_ += bytes.size();
     if (!shared)
         private_bytes_ += bytes.size();
-    // Written when the loop next turns, together with whatever else this
-    // turn queues: one call to the system per connection and turn, however
-    // many lines it sends (flush() writes at once).
-    write_notifier_->setEnabled(true);
+    // Written at the end of this turn of the loop, together with whatever
+    // else the turn queues: one call to the system per connection and turn,
+    // however many lines it sends (flush() writes at once).
+    readiness_.write_soon(descriptor_);
 }
 
 void ClientSession::pump()
@@ -216,7 +210,7 @@ void ClientSession::pump()
             break; // the system is full for now
     }
     // Writable again later: the rest goes then.
-    write_notifier_->setEnabled(!queue_.empty());
+    readiness_.set_interest(descriptor_, reading_, !queue_.empty());
     // The requests that waited for the answers to leave are read again.
     if (answers_were_waiting && !answers_waiting())
         handle_lines();
@@ -241,6 +235,12 @@ void ClientSession::on_readable()
         return;
     const int handled = handle_lines();
     follow_partial_line(handled > 0);
+}
+
+void ClientSession::set_reading(bool on)
+{
+    reading_ = on;
+    readiness_.set_interest(descriptor_, reading_, !queue_.empty());
 }
 
 ClientSession::Read ClientSession::read_some()
@@ -285,7 +285,7 @@ int ClientSession::handle_lines()
                 continue;
             case Read::Nothing:
                 reader_.compact();
-                read_notifier_->setEnabled(true);
+                set_reading(true);
                 return handled;
             case Read::Closed:
                 // The lines that came before the end are still handled.
@@ -294,11 +294,11 @@ int ClientSession::handle_lines()
             }
         }
         if (!peer_gone && answers_waiting()) {
-            read_notifier_->setEnabled(false); // pump() reads again
+            set_reading(false); // pump() reads again
             return handled;
         }
         if (!peer_gone && handled == limits_.lines_per_turn) {
-            read_notifier_->setEnabled(false);
+            set_reading(false);
             if (!turn_scheduled_) {
                 turn_scheduled_ = true;
                 QTimer::singleShot(0, this, [this] {

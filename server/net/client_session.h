@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/net/line_reader.h"
+#include "server/net/readiness.h"
 #include "server/net/send_limits.h"
 
 #include <QByteArray>
@@ -11,7 +12,6 @@
 
 #include <deque>
 
-class QSocketNotifier;
 class QTimer;
 
 namespace dk::srv {
@@ -24,11 +24,13 @@ class WireLine;
 // their queues and nothing more. A connection carries
 // one real player at most, plus, for an administrator, the virtual players
 // that the administrator's client logs in on the same connection.
-class ClientSession : public QObject {
+class ClientSession : public QObject, private Readiness::Watcher {
     Q_OBJECT
 public:
-    // Takes over an accepted, connected descriptor (and closes it when done).
-    ClientSession(qintptr descriptor, quint64 id, qsizetype max_line, SendLimits limits, QObject *parent = nullptr);
+    // Takes over an accepted, connected descriptor (and closes it when done),
+    // watched through readiness, which must outlive the session.
+    ClientSession(qintptr descriptor, Readiness &readiness, quint64 id, qsizetype max_line, SendLimits limits,
+                  QObject *parent = nullptr);
     ~ClientSession() override;
 
     quint64 id() const { return id_; }
@@ -82,7 +84,9 @@ private:
     // Writes what the system takes now; the rest waits for the descriptor
     // to be writable again.
     void pump();
-    void on_readable();
+    void on_writable() override { pump(); }
+    void on_readable() override;
+    void set_reading(bool on);
     // Returns how many lines it took.
     int handle_lines();
     enum class Read { Some, Nothing, Closed };
@@ -98,8 +102,8 @@ private:
     };
 
     int descriptor_ = -1;
-    QSocketNotifier *read_notifier_ = nullptr;
-    QSocketNotifier *write_notifier_ = nullptr;
+    Readiness &readiness_;
+    bool reading_ = true;
     QHostAddress peer_host_;
     quint16 peer_port_ = 0;
     QTimer *line_timer_ = nullptr;

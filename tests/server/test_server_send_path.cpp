@@ -20,6 +20,7 @@ namespace {
 // A session on one end of a loopback pair whose other end reads nothing:
 // small system buffers on both sides, so the session's own queue fills.
 struct StalledPair {
+    Readiness readiness;
     Listener listener;
     QTcpSocket client;
     std::unique_ptr<ClientSession> session;
@@ -36,7 +37,7 @@ struct StalledPair {
         QTRY_VERIFY_WITH_TIMEOUT(descriptor >= 0, 5000);
         const int small = 4096;
         ::setsockopt(int(descriptor), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-        session = std::make_unique<ClientSession>(descriptor, 1, 262144, limits);
+        session = std::make_unique<ClientSession>(descriptor, readiness, 1, 262144, limits);
     }
 };
 
