@@ -21,6 +21,29 @@ using namespace dk;
 class TestSessionRules : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The balances are whatever the server wrote: none may make the
+    // withdrawable whole tokens undefined.
+    void withdrawable_balance_of_hostile_balances_data()
+    {
+        QTest::addColumn<double>("winnings");
+        QTest::addColumn<double>("referrals");
+        QTest::addColumn<qint64>("withdrawable");
+        QTest::newRow("ordinary") << 12.75 << 1.5 << qint64(14);
+        QTest::newRow("past 64 bits") << 1e20 << 0.0 << qint64(9'000'000'000'000'000'000);
+        QTest::newRow("far below") << -1e300 << 0.0 << qint64(-9'000'000'000'000'000'000);
+        QTest::newRow("infinite") << qInf() << 0.0 << qint64(9'000'000'000'000'000'000);
+        QTest::newRow("not a number") << qQNaN() << 3.0 << qint64(0);
+    }
+    void withdrawable_balance_of_hostile_balances()
+    {
+        QFETCH(double, winnings);
+        QFETCH(double, referrals);
+        dk::SessionState s;
+        s.winnings_balance = winnings;
+        s.referrals_balance = referrals;
+        QTEST(s.withdrawable_balance(), "withdrawable");
+    }
+
     void change_rules_data()
     {
         QTest::addColumn<int>("kind");

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dk {
@@ -50,10 +51,16 @@ public:
     QString winnings_text = QStringLiteral("0");
     QString referrals_text = QStringLiteral("0");
 
-    // Only whole tokens can be withdrawn.
+    // Only whole tokens can be withdrawn. The balances are the server's
+    // numbers: one past what 64 bits hold, or not a number at all, is held
+    // to the range rather than converted out of it.
     qint64 withdrawable_balance() const
     {
-        return qint64(std::trunc(winnings_balance + referrals_balance));
+        constexpr double kLimit = 9.0e18;
+        const double whole = std::trunc(winnings_balance + referrals_balance);
+        if (std::isnan(whole))
+            return 0;
+        return qint64(std::clamp(whole, -kLimit, kLimit));
     }
 
 Q_SIGNALS:
