@@ -40,7 +40,9 @@ struct World {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static World world;
+    // Never destroyed: at exit Qt's own globals (the SQL connections among
+    // them) are already gone, and the fuzzer ends the process anyway.
+    static World &world = *new World;
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     // Lines that name a real command reach its handler: the corpus seeds them.
     for (const QByteArray &line : bytes.toByteArray().split('\n')) {

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 using namespace dk::srv;
 
@@ -52,31 +53,46 @@ struct World {
     char arg0[8] = "fuzz";
     char *argv[2] = {arg0, nullptr};
     QCoreApplication app{argc, argv};
-    GameServer server{fuzz_options()};
+    std::unique_ptr<GameServer> owned;
     QTcpSocket client;
     QPointer<ClientSession> session;
     qint64 anna = 0;
     qint64 admin = 0;
+    int inputs = 0;
 
     World()
     {
         QLoggingCategory::setFilterRules(QStringLiteral("*=false")); // rejected lines are the normal case here
+        renew();
+        dk::fuzz::report_handlers_at_exit(int(dk::kRequests.size()));
+    }
+
+    GameServer &server() { return *owned; }
+
+    // A fresh server now and then: every "advance" adds a game, and a games
+    // search that returns thousands of them would make each later input
+    // slower than the last.
+    void renew()
+    {
+        client.abort();
+        session = nullptr;
+        owned.reset();
+        owned = std::make_unique<GameServer>(fuzz_options());
         QString error;
-        if (!server.start(&error)) {
+        if (!server().start(&error)) {
             std::fprintf(stderr, "fuzz_server_requests: %s\n", qPrintable(error));
             std::abort();
         }
         dk::srv::NewAccount a;
         a.name = QStringLiteral("anna");
         a.serial = QStringLiteral("ANNA000000000001");
-        a.password_hash = server.hasher().hash_now(QStringLiteral("0CC175B9C0F1B6A831C399E269772661"));
-        a.referrer_id = server.accounts().house()->id;
+        a.password_hash = server().hasher().hash_now(QStringLiteral("0CC175B9C0F1B6A831C399E269772661"));
+        a.referrer_id = server().accounts().house()->id;
         a.fun_credit = 5;
-        anna = server.accounts().create(a);
-        admin = server.accounts().by_name(QStringLiteral("admin"))->id;
-        QObject::connect(&server, &GameServer::request_handled,
+        anna = server().accounts().create(a);
+        admin = server().accounts().by_name(QStringLiteral("admin"))->id;
+        QObject::connect(owned.get(), &GameServer::request_handled,
                          [](const QString &command) { dk::fuzz::handlers_reached().insert(command); });
-        dk::fuzz::report_handlers_at_exit(int(dk::kRequests.size()));
     }
 
     // The one connection the lines arrive on; a new one when a handler closed it.
@@ -85,12 +101,12 @@ struct World {
         if (session && session->is_open())
             return session;
         client.abort();
-        client.connectToHost(QHostAddress::LocalHost, server.port());
+        client.connectToHost(QHostAddress::LocalHost, server().port());
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 5000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            for (ClientSession *s : server.hub().sessions()) {
+            for (ClientSession *s : server().hub().sessions()) {
                 if (s->is_open() && s != session.data())
                     session = s;
             }
@@ -106,13 +122,13 @@ struct World {
         const qint64 who = mode == '!' ? 0 : mode == '#' ? admin : anna;
         if (s.account_id == who)
             return;
-        if (s.logged_in() && server.hub().session_of(s.account_id) == &s)
-            server.hub().log_out(s.account_id);
+        if (s.logged_in() && server().hub().session_of(s.account_id) == &s)
+            server().hub().log_out(s.account_id);
         s.account_id = who;
         s.is_admin = who == admin;
-        s.account_name = who == 0 ? QString() : server.accounts().name_of(who);
+        s.account_name = who == 0 ? QString() : server().accounts().name_of(who);
         if (who != 0)
-            server.hub().log_in(who, &s);
+            server().hub().log_in(who, &s);
     }
 };
 
@@ -130,18 +146,24 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    if (++world->inputs % 500 == 0)
+        world->renew();
     ClientSession *s = world->connection();
     QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const char mode = bytes.isEmpty() ? ' ' : bytes.front();
     if (mode == '!' || mode == '#')
         bytes.remove(0, 1);
     world->act_as(*s, mode);
+    // Two games' worth of steps per input reach every phase; hundreds
+    // would only pile up games.
+    int advances = 0;
     for (const QByteArray &line : bytes.split('\n')) {
         if (!world->session || !world->session->is_open())
             break;
-        if (line == "advance")
-            world->server.advance();
-        else if (line.startsWith("qz_"))
+        if (line == "advance") {
+            if (++advances <= 24)
+                world->server().advance();
+        } else if (line.startsWith("qz_"))
             Q_EMIT s->line_received(s, dk::encode_request(dk::from_wire(line)));
         else if (!line.isEmpty())
             Q_EMIT s->line_received(s, line);
