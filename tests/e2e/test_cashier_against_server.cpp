@@ -5,6 +5,7 @@
 // then pays out, and finds every step in the history searches.
 
 #include "../server/server_harness.h"
+#include "server_steps.h"
 #include "client_harness.h"
 
 #include "core/cashier/cashier_handlers.h"
@@ -35,13 +36,7 @@ namespace {
 
 srv::ServerOptions cashier_server()
 {
-    srv::ServerOptions o = srv::test::test_options();
-    o.ticket_ms = 1000;
-    o.bet_ms = 1000;
-    o.result_ms = 1000;
-    o.pause_ms = 1000;
-    o.rounds = 2;
-    o.min_players = 1;
+    srv::ServerOptions o = test::two_quick_rounds(srv::test::test_options());
     o.min_withdrawal = 1;
     o.signup_deposit_cents = 0;
     return o;

@@ -41,16 +41,10 @@ srv::ServerOptions quick_server()
     o.port = 0;
     o.db_path = QStringLiteral(":memory:");
     o.manual_clock = true; // the test steps the schedule
-    o.ticket_ms = 1000;
-    o.bet_ms = 1000;
-    o.result_ms = 1000;
-    o.pause_ms = 1000;
-    o.rounds = 2;
-    o.min_players = 1;
     o.hash_cost = srv::ServerOptions::HashCost::Minimal;
     // The published generator with seed 1000 lands 11, then 7.
     o.fixed_numbers = srv::FixedNumbers{214013, 2531011, 1000};
-    return o;
+    return test::two_quick_rounds(o);
 }
 
 void point_at(QWidget *w)
