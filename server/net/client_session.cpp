@@ -191,21 +191,7 @@ void ClientSession::pump()
             on_disconnected(); // reset by the peer, or gone
             return;
         }
-        qint64 left = sent;
-        while (left > 0) {
-            Chunk &front = queue_.front();
-            const qint64 rest = front.bytes.size() - front_sent_;
-            if (left < rest) {
-                front_sent_ += left;
-                break;
-            }
-            left -= rest;
-            queued_bytes_ -= front.bytes.size();
-            if (!front.shared)
-                private_bytes_ -= front.bytes.size();
-            front_sent_ = 0;
-            queue_.pop_front();
-        }
+        drop_sent(sent);
         if (sent < offered)
             break; // the system is full for now
     }
@@ -216,6 +202,24 @@ void ClientSession::pump()
         handle_lines();
 }
 
+void ClientSession::drop_sent(qint64 sent)
+{
+    while (sent > 0) {
+        Chunk &front = queue_.front();
+        const qint64 rest = front.bytes.size() - front_sent_;
+        if (sent < rest) {
+            front_sent_ += sent;
+            return;
+        }
+        sent -= rest;
+        queued_bytes_ -= front.bytes.size();
+        if (!front.shared)
+            private_bytes_ -= front.bytes.size();
+        front_sent_ = 0;
+        queue_.pop_front();
+    }
+}
+
 void ClientSession::flush()
 {
     if (!queue_.empty())
@@ -224,9 +228,8 @@ void ClientSession::flush()
 
 void ClientSession::close()
 {
-    if (descriptor_ < 0 || closed_emitted_)
-        return;
-    on_disconnected();
+    if (is_open())
+        on_disconnected();
 }
 
 void ClientSession::on_readable()

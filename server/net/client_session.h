@@ -84,6 +84,8 @@ private:
     // Writes what the system takes now; the rest waits for the descriptor
     // to be writable again.
     void pump();
+    // Takes the bytes the system accepted off the front of the queue.
+    void drop_sent(qint64 sent);
     void on_writable() override { pump(); }
     void on_readable() override;
     void set_reading(bool on);
