@@ -85,13 +85,8 @@ void WireClient::on_ready_read()
     reader_.take_lines(
         [this](QByteArrayView line) {
             line.chop(2); // CR LF
-            if (raw_handler_) {
-                raw_handler_(line);
-                return;
-            }
             const QString text = from_wire(line);
-            if (keep_lines_)
-                pending_.append(text);
+            pending_.append(text);
             Q_EMIT line_received(text);
         },
         [](qsizetype) {});

@@ -8,15 +8,13 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class QTcpSocket;
 
 namespace dk::srv {
 
 // A protocol client without windows: enciphers requests as the game client
-// does and reads the server's plain lines. The bots and the server's tests
-// are built on it.
+// does and reads the server's plain lines. The server's tests, benches and
+// seed recorder are built on it.
 class WireClient : public QObject {
     Q_OBJECT
 public:
@@ -36,13 +34,7 @@ public:
     void send_plain(const QString &plain);
     void send_raw(const QByteArray &bytes);
 
-    // Received lines are kept until taken, unless history is off (bots).
-    void set_keep_lines(bool keep) { keep_lines_ = keep; }
-    // Lines go to this handler as raw Windows-1252 bytes without their CR LF
-    // (valid only during the call), and are neither decoded, kept nor
-    // announced: a player that ignores most broadcasts pays nothing for them.
-    using RawLineHandler = std::function<void(QByteArrayView line)>;
-    void set_raw_line_handler(RawLineHandler handler) { raw_handler_ = std::move(handler); }
+    // Received lines, kept until taken.
     const QStringList &pending() const { return pending_; }
     void clear() { pending_.clear(); }
     // Takes the first pending line whose name is command, waiting for it up
@@ -70,9 +62,7 @@ private:
 
     QTcpSocket *socket_;
     LineReader reader_;
-    RawLineHandler raw_handler_;
     QStringList pending_;
-    bool keep_lines_ = true;
 };
 
 } // namespace dk::srv

@@ -1,11 +1,12 @@
 #include "bot.h"
 
+#include "bot_link.h"
+
 #include "core/net/code_page.h"
 #include "core/net/raw_fields.h"
 #include "core/net/wire_text.h"
 #include "core/net/server_numbers.h"
 #include "core/table/bet_catalogue.h"
-#include "server/client/wire_client.h"
 
 #include <QCryptographicHash>
 #include <QTimer>
@@ -13,7 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <string_view>
+#include <cstring>
 #include <utility>
 
 namespace dk::bots {
@@ -43,10 +44,19 @@ double decimal_at(const RawFields &f, qsizetype i)
     return f.raw(i).toDouble();
 }
 
-bool contains(QByteArrayView text, QByteArrayView part)
+// The bytes of this bot's own record in a winners line ("{k}name~room~won~
+// balance{/k}": from after the "}" of the mark to the next "{/"), or an empty
+// view. A line holds thousands of records and every bot reads every line:
+// the C library's memmem finds the mark far faster than a first-byte scan
+// over so many braces, and only the bot's own record is split.
+QByteArrayView own_record(QByteArrayView line, QByteArrayView mark)
 {
-    return std::string_view(text.data(), std::size_t(text.size()))
-               .find(std::string_view(part.data(), std::size_t(part.size()))) != std::string_view::npos;
+    const void *found = ::memmem(line.data(), std::size_t(line.size()), mark.data(), std::size_t(mark.size()));
+    if (!found)
+        return {};
+    const QByteArrayView rest = line.sliced(static_cast<const char *>(found) - line.data() + 1);
+    const void *end = ::memmem(rest.data(), std::size_t(rest.size()), "{/", 2);
+    return end ? rest.first(static_cast<const char *>(end) - rest.data()) : QByteArrayView();
 }
 
 // Broadcasts a bot has no use for: dropped on their name alone.
@@ -69,12 +79,13 @@ qint64 monotonic_ns()
         .count();
 }
 
-Bot::Bot(int index, const BotOptions &options, BotEvents &events, QObject *parent)
+Bot::Bot(int index, const BotOptions &options, BotEvents &events, dk::srv::Readiness &readiness,
+         QObject *parent)
     : QObject(parent)
     , index_(index)
     , options_(options)
     , events_(events)
-    , wire_(new dk::srv::WireClient(this))
+    , wire_(new BotLink(readiness, this))
     , random_(quint32(index * 7919 + 17))
     , name_(options.prefix + QString::number(index))
     , winner_mark_('}' + to_wire(name_) + '~')
@@ -83,10 +94,9 @@ Bot::Bot(int index, const BotOptions &options, BotEvents &events, QObject *paren
 {
     const BetLimits defaults = BetLimits::defaults();
     std::copy(defaults.values.begin(), defaults.values.end(), limits_.begin());
-    wire_->set_keep_lines(false);
-    wire_->set_raw_line_handler([this](QByteArrayView line) { on_line(line); });
-    connect(wire_, &dk::srv::WireClient::connected, this, [this] { send(u"qz_search_sn&", {bios_, disk_}); });
-    connect(wire_, &dk::srv::WireClient::disconnected, this, [this] {
+    wire_->set_line_handler([this](QByteArrayView line) { on_line(line); });
+    connect(wire_, &BotLink::connected, this, [this] { send(u"qz_search_sn&", {bios_, disk_}); });
+    connect(wire_, &BotLink::disconnected, this, [this] {
         if (options_.games == 0 || games_played < options_.games)
             events_.bot_failed(index_, QStringLiteral("connection lost (%1)").arg(wire_->error_text()));
     });
@@ -104,7 +114,7 @@ void Bot::stop()
     if (logged_in_)
         send(u"qz_user_logout&", {id_});
     logged_in_ = false;
-    QTimer::singleShot(200, wire_, &dk::srv::WireClient::abort);
+    QTimer::singleShot(200, wire_, &BotLink::abort);
 }
 
 void Bot::send(QStringView command, const QStringList &values)
@@ -133,8 +143,10 @@ void Bot::on_line(QByteArrayView line)
     // a winners list is read only when this bot's name is in its bytes.
     if (ignored(name, observer))
         return;
-    if (name == "qz_broadcast_round_winners" && !contains(line, winner_mark_))
+    if (name == "qz_broadcast_round_winners") {
+        on_own_win(own_record(line, winner_mark_));
         return;
+    }
     const RawFields f(line);
     if (name == "qz_search_sn_responce") {
         if (f.has(1) && !f.is(1, "`")) {
@@ -241,8 +253,6 @@ void Bot::on_line(QByteArrayView line)
                     expected_return_ += b.second * (BetCatalogue::kind_info(bet.kind).payout + 1);
             }
         }
-    } else if (name == "qz_broadcast_round_winners") {
-        on_winners(f);
     } else if (name == "qz_after_round_winners") {
         events_.winners_held(index_, game_id_ + u'/' + QString::number(int_at(f, 1)), monotonic_ns());
         if (!round_bets_.isEmpty()) {
@@ -298,22 +308,19 @@ void Bot::on_bets_answer(const RawFields &f)
     pending_total_ = 0;
 }
 
-void Bot::on_winners(const RawFields &f)
+void Bot::on_own_win(QByteArrayView record)
 {
-    RawFields r;
-    for (QByteArrayView record : read_raw_records(int_at(f, 1), f.raw(2))) {
-        r.split(record, kRecordStops);
-        if (r.text(0) != name_)
-            continue;
-        win_seen_ = true;
-        const qint64 amount = r.number(2).value_or(-1);
-        const qint64 balance = r.number(3).value_or(-1);
-        if (amount != expected_return_ || balance != balance_ + amount) {
-            ++rounds_mismatched;
-            log(QStringLiteral("win of %1 (balance %2), expected %3").arg(amount).arg(balance).arg(expected_return_));
-        }
-        balance_ = balance;
+    if (record.isEmpty())
+        return;
+    const RawFields r(record, kRecordStops);
+    win_seen_ = true;
+    const qint64 amount = r.number(2).value_or(-1);
+    const qint64 balance = r.number(3).value_or(-1);
+    if (amount != expected_return_ || balance != balance_ + amount) {
+        ++rounds_mismatched;
+        log(QStringLiteral("win of %1 (balance %2), expected %3").arg(amount).arg(balance).arg(expected_return_));
     }
+    balance_ = balance;
 }
 
 void Bot::on_load(const RawFields &f)

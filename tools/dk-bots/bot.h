@@ -15,10 +15,12 @@ namespace dk {
 class RawFields;
 }
 namespace dk::srv {
-class WireClient;
+class Readiness;
 }
 
 namespace dk::bots {
+
+class BotLink;
 
 struct BotOptions {
     QString host = QStringLiteral("127.0.0.1");
@@ -58,7 +60,9 @@ struct BotEvents {
 class Bot : public QObject {
     Q_OBJECT
 public:
-    Bot(int index, const BotOptions &options, BotEvents &events, QObject *parent = nullptr);
+    // readiness: the process's set of connections, which must outlive the bot.
+    Bot(int index, const BotOptions &options, BotEvents &events, dk::srv::Readiness &readiness,
+        QObject *parent = nullptr);
     ~Bot() override;
 
     void start();
@@ -79,7 +83,7 @@ private:
     void on_load(const RawFields &f);
     void on_states(const RawFields &f, int first); // five states in the wire room order
     void on_bets_answer(const RawFields &f);
-    void on_winners(const RawFields &f);
+    void on_own_win(QByteArrayView record); // its own record of a winners line
     void try_join();
     void place_bets(int round);
     // Code "4" to a registration or login may mean the server's password
@@ -92,7 +96,7 @@ private:
     int index_;
     BotOptions options_;
     BotEvents &events_;
-    dk::srv::WireClient *wire_;
+    BotLink *wire_;
     QRandomGenerator random_;
     QString name_;
     QByteArray winner_mark_; // "}name~": where a winners record of this bot starts

@@ -16,7 +16,7 @@ Swarm::Swarm(SwarmOptions options, QObject *parent)
 void Swarm::start()
 {
     for (int i = 0; i < options_.count; ++i) {
-        bots_.push_back(std::make_unique<Bot>(options_.first_index + i, options_.bot, *this));
+        bots_.push_back(std::make_unique<Bot>(options_.first_index + i, options_.bot, *this, readiness_));
         bots_.back()->observer = options_.observer && i == 0;
     }
     for (int i = 0; i < options_.count; ++i)

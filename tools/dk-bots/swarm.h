@@ -3,6 +3,8 @@
 #include "bot.h"
 #include "tally.h"
 
+#include "server/net/readiness.h"
+
 #include <QHash>
 #include <QObject>
 #include <QTimer>
@@ -51,6 +53,7 @@ private:
     };
 
     SwarmOptions options_;
+    dk::srv::Readiness readiness_; // every bot's connection, watched as one
     std::vector<std::unique_ptr<Bot>> bots_;
     QHash<QString, Round> rounds_;
     Tally tally_;
