@@ -85,7 +85,7 @@ Bot::Bot(int index, const BotOptions &options, BotEvents &events, dk::srv::Readi
     , index_(index)
     , options_(options)
     , events_(events)
-    , wire_(new BotLink(readiness, this))
+    , link_(new BotLink(readiness, this))
     , random_(quint32(index * 7919 + 17))
     , name_(options.prefix + QString::number(index))
     , winner_mark_('}' + to_wire(name_) + '~')
@@ -94,11 +94,11 @@ Bot::Bot(int index, const BotOptions &options, BotEvents &events, dk::srv::Readi
 {
     const BetLimits defaults = BetLimits::defaults();
     std::copy(defaults.values.begin(), defaults.values.end(), limits_.begin());
-    wire_->set_line_handler([this](QByteArrayView line) { on_line(line); });
-    connect(wire_, &BotLink::connected, this, [this] { send(u"qz_search_sn&", {bios_, disk_}); });
-    connect(wire_, &BotLink::disconnected, this, [this] {
+    link_->set_line_handler([this](QByteArrayView line) { on_line(line); });
+    connect(link_, &BotLink::connected, this, [this] { send(u"qz_search_sn&", {bios_, disk_}); });
+    connect(link_, &BotLink::disconnected, this, [this] {
         if (options_.games == 0 || games_played < options_.games)
-            events_.bot_failed(index_, QStringLiteral("connection lost (%1)").arg(wire_->error_text()));
+            events_.bot_failed(index_, QStringLiteral("connection lost (%1)").arg(link_->error_text()));
     });
 }
 
@@ -106,7 +106,7 @@ Bot::~Bot() = default;
 
 void Bot::start()
 {
-    wire_->connect_to(options_.host, options_.port);
+    link_->connect_to(options_.host, options_.port);
 }
 
 void Bot::stop()
@@ -114,12 +114,12 @@ void Bot::stop()
     if (logged_in_)
         send(u"qz_user_logout&", {id_});
     logged_in_ = false;
-    QTimer::singleShot(200, wire_, &BotLink::abort);
+    QTimer::singleShot(200, link_, &BotLink::abort);
 }
 
 void Bot::send(QStringView command, const QStringList &values)
 {
-    wire_->send(command, values);
+    link_->send(command, values);
 }
 
 bool Bot::retry_when_busy(const QString &code)

@@ -96,7 +96,7 @@ private:
     int index_;
     BotOptions options_;
     BotEvents &events_;
-    BotLink *wire_;
+    BotLink *link_;
     QRandomGenerator random_;
     QString name_;
     QByteArray winner_mark_; // "}name~": where a winners record of this bot starts
