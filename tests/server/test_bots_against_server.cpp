@@ -1,5 +1,6 @@
 // The load test's players, played against a real server in this process:
 // if they stop keeping up with the protocol, the load figures mean nothing.
+#include "../e2e/server_steps.h"
 #include "server_harness.h"
 #include "swarm.h"
 
@@ -11,17 +12,12 @@ using namespace dk::srv;
 
 namespace {
 
-// Two short rounds on the real clock, with seconds to spare for every bet.
+// Two short rounds on the real clock, with most of a second to spare for
+// every bet.
 ServerOptions quick_game()
 {
-    ServerOptions o = test::test_options();
+    ServerOptions o = dk::test::two_quick_rounds(srv::test::test_options());
     o.manual_clock = false;
-    o.ticket_ms = 1500;
-    o.bet_ms = 1000;
-    o.result_ms = 500;
-    o.pause_ms = 1000;
-    o.rounds = 2;
-    o.min_players = 1;
     return o;
 }
 
@@ -46,7 +42,7 @@ class TestBotsAgainstServer : public QObject {
 private Q_SLOTS:
     void bots_play_a_game_and_account_for_every_bet()
     {
-        test::Harness server(quick_game());
+        srv::test::Harness server(quick_game());
         QVERIFY(server.started);
         bots::Swarm swarm(swarm_options(server.server.port(), server.server.house_code(), 3));
         QSignalSpy done(&swarm, &bots::Swarm::done);
