@@ -1,5 +1,6 @@
 #include "server/net/client_session.h"
 
+#include "server/net/receive.h"
 #include "server/net/wire_line.h"
 
 #include <QTimer>
@@ -17,10 +18,6 @@
 namespace dk::srv {
 namespace {
 
-// What one read takes from the system at most; lines are read only as the
-// requests before them are handled, so a client that sends in bulk is held
-// back by TCP rather than by the server's memory.
-constexpr qsizetype kReadChunk = 64 * 1024;
 // Chunks handed to the system in one call.
 constexpr int kWriteVector = 64;
 
@@ -246,27 +243,6 @@ void ClientSession::set_reading(bool on)
     readiness_.set_interest(descriptor_, reading_, !queue_.empty());
 }
 
-ClientSession::Read ClientSession::read_some()
-{
-    // Read into a block of the stack: the reader then holds only the bytes
-    // of lines not yet handled, never a read-sized block per connection.
-    std::array<char, kReadChunk> block;
-    for (;;) {
-        const ssize_t got = ::recv(descriptor_, block.data(), block.size(), MSG_DONTWAIT);
-        if (got > 0) {
-            reader_.append(QByteArrayView(block.data(), qsizetype(got)));
-            return Read::Some;
-        }
-        if (got == 0)
-            return Read::Closed;
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return Read::Nothing;
-        return Read::Closed;
-    }
-}
-
 int ClientSession::handle_lines()
 {
     // A fair share of the turn: a connection that sent many requests at once
@@ -283,14 +259,17 @@ int ClientSession::handle_lines()
                 on_disconnected();
                 return handled;
             }
-            switch (read_some()) {
-            case Read::Some:
+            // Lines are read only as the requests before them are handled:
+            // a client that sends in bulk is held back by TCP rather than by
+            // the server's memory.
+            switch (receive_into(descriptor_, reader_)) {
+            case Received::Some:
                 continue;
-            case Read::Nothing:
+            case Received::Nothing:
                 reader_.compact();
                 set_reading(true);
                 return handled;
-            case Read::Closed:
+            case Received::Closed:
                 // The lines that came before the end are still handled.
                 peer_gone = true;
                 continue;

@@ -91,8 +91,6 @@ private:
     void set_reading(bool on);
     // Returns how many lines it took.
     int handle_lines();
-    enum class Read { Some, Nothing, Closed };
-    Read read_some();
     void on_disconnected();
     void release_descriptor();
 

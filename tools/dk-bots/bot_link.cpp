@@ -2,11 +2,11 @@
 
 #include "core/net/wire_codec.h"
 #include "core/net/wire_text.h"
+#include "server/net/receive.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -17,10 +17,6 @@
 
 namespace dk::bots {
 namespace {
-
-// What one read takes. A full house's winners are about 90 KB a round for
-// every bot: a few reads each.
-constexpr qsizetype kReadChunk = 64 * 1024;
 
 QString system_error(int code)
 {
@@ -153,33 +149,27 @@ void BotLink::write_outgoing()
 
 void BotLink::on_readable()
 {
-    std::array<char, kReadChunk> block;
-    for (;;) {
-        const ssize_t got = ::recv(descriptor_, block.data(), block.size(), MSG_DONTWAIT);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            break;
-        if (got <= 0) {
-            fail(got == 0 ? QStringLiteral("The remote host closed the connection") : system_error(errno));
-            return;
-        }
-        reader_.append(QByteArrayView(block.data(), qsizetype(got)));
-        QByteArrayView line;
-        qsizetype dropped = 0;
-        // The handler may close the link: then the rest is not read.
-        while (state_ == State::Connected && reader_.take(&line, &dropped) == LineReader::Taken::Line) {
-            line.chop(2); // CR LF
-            if (on_line_)
-                on_line_(line);
-        }
-        if (state_ != State::Connected)
-            return;
-        reader_.compact();
-        // A short read emptied the system's buffer: no need to ask again.
-        if (got < kReadChunk)
-            break;
+    // One read per turn: what the system still holds is reported again on
+    // the next one.
+    switch (dk::srv::receive_into(descriptor_, reader_)) {
+    case dk::srv::Received::Nothing:
+        return;
+    case dk::srv::Received::Closed:
+        fail(errno == 0 ? QStringLiteral("The remote host closed the connection") : system_error(errno));
+        return;
+    case dk::srv::Received::Some:
+        break;
     }
+    QByteArrayView line;
+    qsizetype dropped = 0;
+    // The handler may close the link: then the rest is not read.
+    while (state_ == State::Connected && reader_.take(&line, &dropped) == LineReader::Taken::Line) {
+        line.chop(2); // CR LF
+        if (on_line_)
+            on_line_(line);
+    }
+    if (state_ == State::Connected)
+        reader_.compact();
 }
 
 void BotLink::fail(const QString &why)
