@@ -180,6 +180,7 @@ void GameCycle::announce_game()
         r.tickets = 0;
         r.entries.clear();
     }
+    ticket_holders_.clear();
     ctx_.records.game_announced(
         {game_id_, now, scheduled_start_, k1_, k2_, seed_, o.start_balance, o.end_balance, o.rounds});
     ctx_.hub.broadcast(before_game_line(*this, o));
@@ -199,9 +200,12 @@ void GameCycle::start_game()
             r.state = RoomState::Running;
             continue;
         }
-        // Too few players: the room does not play and every ticket goes back.
-        for (const Entry &e : std::as_const(r.entries))
+        // Too few players: the room does not play and every ticket goes back,
+        // so its players may still join a room that runs.
+        for (const Entry &e : std::as_const(r.entries)) {
             ctx_.bank.refund_ticket(e.ticket_id);
+            ticket_holders_.remove(e.account_id);
+        }
         r.entries.clear();
         r.tickets = 0;
         r.state = RoomState::Canceled;
@@ -403,12 +407,11 @@ GameCycle::JoinResult GameCycle::join(const Account &account, RoomId id, qint64 
                       (room.state == RoomState::Running && round_ <= ctx_.options.late_join_limit());
     if (!open || int(room.entries.size()) >= ctx_.options.room_capacity)
         return JoinResult::Refused;
-    for (const Room &r : rooms_) {
-        for (const Entry &e : r.entries) {
-            if (e.account_id == account.id)
-                return JoinResult::Refused; // one seat per player and game
-        }
-    }
+    // One seat per player and game, in any room: a seat given up while the
+    // game runs keeps its ticket in the pool, and a second one would be paid
+    // for twice.
+    if (ticket_holders_.contains(account.id))
+        return JoinResult::Refused;
     Entry e;
     e.account_id = account.id;
     e.name = account.name;
@@ -435,6 +438,7 @@ GameCycle::JoinResult GameCycle::join(const Account &account, RoomId id, qint64 
     e.reached_stamp = now_stamp();
     room.entries.append(e);
     ++room.tickets;
+    ticket_holders_.insert(account.id);
     if (ticket_id)
         *ticket_id = e.ticket_id;
     ctx_.hub.broadcast(WireLine(u"qz_broadcast_join_game_events").add_records({join_record(e, id)}));
@@ -461,8 +465,10 @@ bool GameCycle::leave(qint64 ticket_id)
             continue;
         const Entry gone = *e;
         if (r.state == RoomState::TicketSales) {
+            // The refunded seat is gone: changing rooms before the start is free.
             ctx_.bank.refund_ticket(ticket_id);
             --r.tickets;
+            ticket_holders_.remove(gone.account_id);
         }
         // While the game runs the ticket stays in the pool: the seat is given
         // up, not sold back. After the end it is already settled.
@@ -476,8 +482,16 @@ bool GameCycle::leave(qint64 ticket_id)
 void GameCycle::leave_all(qint64 account_id)
 {
     for (Room &r : rooms_) {
-        if (const Entry *e = r.entry_by_account(account_id))
+        Entry *e = r.entry_by_account(account_id);
+        if (!e)
+            continue;
+        // Before the start the seat is sold back as by an exit. Once the game
+        // runs, a player who could come back and join again must not pay twice:
+        // the seat stays to the end, and nobody hears of an exit.
+        if (r.state == RoomState::TicketSales)
             leave(e->ticket_id);
+        else
+            e->dropped = true;
     }
 }
 
@@ -511,7 +525,7 @@ GameCycle::BetResult GameCycle::place_bets(qint64 account_id, const QString &nam
     seats_changed();
     const double stamp = qMax(now_stamp(), double(stamp_floor_) + 0.001);
     entry->balance -= bets_total(bets);
-    entry->bets.append(bets);
+    add_bets(entry->bets, bets);
     if (entry->bets_stamp == 0)
         entry->bets_stamp = stamp;
     bets_accepted_ += bets.size();
@@ -525,7 +539,7 @@ GameCycle::BetResult GameCycle::check_bets(const Room *room, const Entry *entry,
                                            const QString &name, int round, qint64 balance_before,
                                            const QString &bets_text, QList<PlacedBet> *bets) const
 {
-    if (!entry || entry->account_id != account_id || entry->name != name)
+    if (!entry || entry->account_id != account_id || entry->name != name || entry->dropped)
         return BetResult::WrongSession;
     if (room->state != RoomState::Running || phase_ != Phase::BetsOpen || round != round_)
         return BetResult::WrongRound;
@@ -536,12 +550,11 @@ GameCycle::BetResult GameCycle::check_bets(const Room *room, const Entry *entry,
         return BetResult::WrongBalance;
     const BetCatalogue &catalogue = BetCatalogue::instance();
     for (const PlacedBet &b : *parsed) {
-        if (!ctx_.options.limits.allows(catalogue.bet(b.code).kind, b.amount))
+        // A spot holds one bet per round: chips added by a later set join the
+        // earlier stake, and the kind's limits hold for the whole of it.
+        const qint64 stake = stake_on(entry->bets, b.code) + b.amount;
+        if (!ctx_.options.limits.allows(catalogue.bet(b.code).kind, stake))
             return BetResult::WrongBalance;
-        for (const PlacedBet &earlier : std::as_const(entry->bets)) {
-            if (earlier.code == b.code)
-                return BetResult::WrongBalance; // one stake per bet and round
-        }
     }
     if (bets_total(*parsed) > entry->balance)
         return BetResult::WrongBalance;

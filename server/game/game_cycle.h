@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -64,7 +65,9 @@ public:
     qint64 seat_owner(qint64 ticket_id) const;
     // Leaves a seat: refunded during ticket sales, forfeited once the game runs.
     bool leave(qint64 ticket_id);
-    // Every seat of the account (a logout or a lost connection).
+    // The account logged out or lost its connection: a seat in ticket sales
+    // is left as by an exit; a seat in a game that runs stays to the end
+    // (its balance and rank count, it places no more bets).
     void leave_all(qint64 account_id);
 
     enum class BetResult { Accepted, WrongSession, WrongRound, WrongBalance };
@@ -136,6 +139,8 @@ private:
     QDateTime last_game_start_;
     int last_game_seconds_ = 0;
     std::array<Room, kRoomCount> rooms_;
+    // Players holding a ticket of this game that was not refunded.
+    QSet<qint64> ticket_holders_;
     QList<QStringList> pending_bets_;
     qint64 bets_accepted_ = 0;
     qint64 bets_refused_late_ = 0;

@@ -27,8 +27,12 @@ struct Entry {
     int reached_round = 0;
     double reached_stamp = 0;
 
-    QList<PlacedBet> bets; // accepted this round
+    QList<PlacedBet> bets; // accepted this round, one per spot
     double bets_stamp = 0; // receipt of the round's first accepted bets
+
+    // The player logged out or lost the connection while the game ran: the
+    // seat plays on to the end without bets, keeping its balance and rank.
+    bool dropped = false;
 };
 
 struct Room {

@@ -2,7 +2,8 @@
 
 #include "core/table/bet_catalogue.h"
 
-#include <bitset>
+#include <algorithm>
+#include <array>
 
 namespace dk::srv {
 namespace {
@@ -36,7 +37,9 @@ bool expect(QStringView text, qsizetype &pos, QStringView what)
 std::optional<QList<PlacedBet>> parse_bets(QStringView text)
 {
     QList<PlacedBet> bets;
-    std::bitset<kBetCount> seen;
+    // Where each code's bet stands in bets, -1 while it has none.
+    std::array<qsizetype, kBetCount> at;
+    at.fill(-1);
     qsizetype pos = 0;
     while (pos < text.size()) {
         if (!expect(text, pos, u"<"))
@@ -50,9 +53,14 @@ std::optional<QList<PlacedBet>> parse_bets(QStringView text)
         const auto closing = read_number(text, pos);
         if (!closing || *closing != *code || !expect(text, pos, u">"))
             return std::nullopt;
-        if (seen.test(std::size_t(*code)))
-            return std::nullopt;
-        seen.set(std::size_t(*code));
+        // Two chips on one spot are one bet of their sum (the administrator's
+        // virtual players draw their two spots independently).
+        qsizetype &slot = at[std::size_t(*code)];
+        if (slot >= 0) {
+            bets[slot].amount += *amount;
+            continue;
+        }
+        slot = bets.size();
         bets.append({int(*code), *amount});
     }
     if (bets.isEmpty())
@@ -68,6 +76,26 @@ QString bets_text(const QList<PlacedBet> &bets)
         out += QStringLiteral("<%1>%2</%1>").arg(c).arg(b.amount);
     }
     return out;
+}
+
+void add_bets(QList<PlacedBet> &bets, const QList<PlacedBet> &more)
+{
+    for (const PlacedBet &m : more) {
+        auto it = std::find_if(bets.begin(), bets.end(), [&m](const PlacedBet &b) { return b.code == m.code; });
+        if (it != bets.end())
+            it->amount += m.amount;
+        else
+            bets.append(m);
+    }
+}
+
+qint64 stake_on(const QList<PlacedBet> &bets, int code)
+{
+    for (const PlacedBet &b : bets) {
+        if (b.code == code)
+            return b.amount;
+    }
+    return 0;
 }
 
 qint64 bets_total(const QList<PlacedBet> &bets)

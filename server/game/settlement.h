@@ -13,11 +13,16 @@ struct PlacedBet {
     qint64 amount = 0;
 };
 
-// Reads the bets text "<c>amount</c>..." exactly as the client writes it.
-// nullopt for anything else: stray text, an unknown code, a code twice, an
-// amount that is not a positive whole number, or no bet at all.
+// Reads the bets text "<c>amount</c>..." exactly as the client writes it,
+// one bet per code in the order the codes first appear: a code given twice
+// is one bet of the sum. nullopt for anything else: stray text, an unknown
+// code, an amount that is not a positive whole number, or no bet at all.
 std::optional<QList<PlacedBet>> parse_bets(QStringView text);
 QString bets_text(const QList<PlacedBet> &bets);
+// Adds more to bets, one bet per spot: a spot already there takes the sum.
+void add_bets(QList<PlacedBet> &bets, const QList<PlacedBet> &more);
+// What bets hold on the spot code, 0 when nothing.
+qint64 stake_on(const QList<PlacedBet> &bets, int code);
 
 qint64 bets_total(const QList<PlacedBet> &bets);
 

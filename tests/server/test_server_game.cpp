@@ -4,6 +4,7 @@
 
 #include "core/net/message_catalogue.h"
 #include "core/net/wire_values.h"
+#include "server/game/settlement.h"
 #include "server_harness.h"
 
 using namespace dk;
@@ -310,9 +311,132 @@ private Q_SLOTS:
         QCOMPARE(h.bet(a, 1, 30, "<17>25</17><145>10</145>"), QStringLiteral("3")); // 35 > 30
         QCOMPARE(h.bet(a, 1, 30, "<145>10</145>"), QStringLiteral("0"));
         QCOMPARE(h.bet(a, 1, 20, "<146>10</146>"), QStringLiteral("0")); // a second set, from what is left
-        QCOMPARE(h.bet(a, 1, 10, "<146>5</146>"), QStringLiteral("3"));  // the same bet twice
+        QCOMPARE(h.bet(a, 1, 10, "<146>5</146>"), QStringLiteral("0"));  // more chips on the same spot
         QVERIFY(h.advance_through("close round"));
-        QCOMPARE(h.bet(a, 1, 10, "<17>5</17>"), QStringLiteral("2")); // bets are closed
+        QCOMPARE(h.bet(a, 1, 5, "<17>5</17>"), QStringLiteral("2")); // bets are closed
+    }
+
+    // All the chips a player puts on one spot in a round are one bet, in one
+    // set or several: the kind's limits hold for their sum (25 on a straight).
+    void a_spot_holds_one_bet_per_round_data()
+    {
+        QTest::addColumn<QStringList>("sets");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QString>("heard");    // the first set as the others hear of it
+        QTest::addColumn<QString>("returned"); // anna's return when 17 lands
+        QTest::newRow("two chips in one set")
+            << QStringList{"<17>10</17><145>20</145><17>15</17>"} << QStringList{"0"} << "<17>25</17><145>20</145>"
+            << "900";
+        QTest::newRow("two chips over the limit together")
+            << QStringList{"<17>20</17><17>6</17>"} << QStringList{"3"} << "" << "";
+        QTest::newRow("a later set adds to the spot")
+            << QStringList{"<17>10</17>", "<17>15</17>"} << QStringList{"0", "0"} << "<17>10</17>" << "900";
+        QTest::newRow("a later set over the limit")
+            << QStringList{"<17>20</17>", "<17>6</17>"} << QStringList{"0", "3"} << "<17>20</17>" << "720";
+    }
+    void a_spot_holds_one_bet_per_round()
+    {
+        QFETCH(QStringList, sets);
+        QFETCH(QStringList, codes);
+        QFETCH(QString, heard);
+        QFETCH(QString, returned);
+        Harness h;
+        Player a = h.player(QStringLiteral("anna"));
+        Player b = h.player(QStringLiteral("bruno"));
+        const qint64 books = h.books().total();
+        QCOMPARE(h.join(a, "r5"), QStringLiteral("0"));
+        QCOMPARE(h.join(b, "r5"), QStringLiteral("0"));
+        QVERIFY(h.advance_through("start game"));
+        b->clear();
+        qint64 balance = 2000;
+        for (int i = 0; i < sets.size(); ++i) {
+            QCOMPARE(h.bet(a, 1, balance, sets[i]), codes[i]);
+            if (codes[i] == u"0")
+                balance -= bets_total(*parse_bets(sets[i]));
+        }
+        Harness::settle();
+        const QList<QStringList> bets = WireClient::records(b->take(u"qz_broadcast_players_bets", heard.isEmpty() ? 0 : 5000), 1);
+        QCOMPARE(bets.value(0).value(2), heard);
+        QVERIFY(h.advance_through("close round"));
+        const QList<QStringList> winners = WireClient::records(b->take(u"qz_broadcast_round_winners"), 1);
+        QCOMPARE(winners.value(0).value(2), returned);
+        if (!returned.isEmpty())
+            QCOMPARE(winners.value(0).value(3), QString::number(balance + returned.toLongLong()));
+        QCOMPARE(h.books().total(), books);
+    }
+
+    // One seat per player and game: a player who left a running game, or
+    // lost the connection to it, cannot buy a second seat. A seat left by
+    // an exit is given up; a seat whose player dropped stays to the end,
+    // ranks with its balance and places no bets, and nobody hears of an exit.
+    void a_seat_paid_for_stays_paid_for_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("seat_stays");
+        QTest::newRow("exit") << "exit" << false;
+        QTest::newRow("lost connection") << "lost" << true;
+        QTest::newRow("logout") << "logout" << true;
+    }
+    void a_seat_paid_for_stays_paid_for()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, seat_stays);
+        Harness h;
+        Player a = h.player(QStringLiteral("anna"));
+        Player b = h.player(QStringLiteral("bruno"));
+        Player c = h.player(QStringLiteral("carla"));
+        const qint64 books = h.books().total();
+        for (Player *p : {&a, &b, &c})
+            QCOMPARE(h.join(*p, "r5"), QStringLiteral("0"));
+        QVERIFY(h.advance_through("start game"));
+        // Round 1 lands on 17: anna's straight makes her 2875, bruno's red 1900.
+        QCOMPARE(h.bet(a, 1, 2000, "<17>25</17>"), QStringLiteral("0"));
+        QCOMPARE(h.bet(b, 1, 2000, "<145>100</145>"), QStringLiteral("0"));
+        b->clear();
+        if (how == u"exit") {
+            a->send(u"qz_exit_game&", {a.entry});
+            QCOMPARE(a->take(u"qz_exit_game_responce").value(1), QStringLiteral("0"));
+            QCOMPARE(WireClient::records(b->take(u"qz_broadcast_exit_game_events"), 1).value(0).value(0),
+                     QStringLiteral("anna"));
+        } else {
+            if (how == u"logout")
+                a->send(u"qz_user_logout&", {a.id});
+            else
+                a->abort();
+            QVERIFY(!b->take(u"qz_broadcast_logout_events").isEmpty());
+            QVERIFY(!b->has(u"qz_broadcast_exit_game_events"));
+        }
+
+        // anna comes back and tries to buy another seat in this game.
+        if (!a->is_connected())
+            a.wire = h.connect();
+        a->clear();
+        QCOMPARE(h.login(*a.wire, a.serial, a.password, a.bios, a.disk).value(1), QStringLiteral("0"));
+        const QStringList load = a->take(u"qz_load_game_responce");
+        QCOMPARE(load.value(71), seat_stays ? QStringLiteral("3") : QStringLiteral("2")); // r5's players
+        const qint64 deposits = h.balances(a).deposits;
+        QCOMPARE(deposits, qint64(9500));
+        QCOMPARE(h.join(a, "r5"), QStringLiteral("2"));
+        QCOMPARE(h.join(a, "r10"), QStringLiteral("2"));
+        QCOMPARE(h.balances(a).deposits, deposits);
+        QCOMPARE(h.bet(a, 1, 1975, "<18>5</18>"), QStringLiteral("1")); // the seat places no bets
+
+        QVERIFY(h.advance_through("close round"));
+        QVERIFY(h.advance_through("close round"));
+        QVERIFY(h.advance_through("close round"));
+        const QStringList end = b->take(u"qz_end_game");
+        // The pool is 12 tokens; the first of three places takes 6, half of it
+        // for the lover.
+        if (seat_stays) {
+            QCOMPARE(end.mid(6, 4), (QStringList{"anna", "house", "2875", "6"}));
+            QCOMPARE(h.balances(a).winnings, qint64(300));
+        } else {
+            // Two places held: the first also takes the third's share.
+            QCOMPARE(end.mid(6, 4), (QStringList{"carla", "house", "2000", "7.8"}));
+            QCOMPARE(h.balances(a).winnings, qint64(0));
+        }
+        QCOMPARE(h.books().total(), books);
+        QCOMPARE(h.books().held, qint64(0));
     }
 
     void one_seat_per_game_and_late_joins_data()

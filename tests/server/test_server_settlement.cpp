@@ -15,30 +15,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<qint64>("total");
-        QTest::newRow("example") << "<17>5</17><145>20</145>" << true << qint64(25);
-        QTest::newRow("one") << "<0>1</0>" << true << qint64(1);
-        QTest::newRow("last code") << "<156>3</156>" << true << qint64(3);
-        QTest::newRow("empty") << "" << false << qint64(0);
-        QTest::newRow("code out of range") << "<157>5</157>" << false << qint64(0);
-        QTest::newRow("mismatched close") << "<17>5</18>" << false << qint64(0);
-        QTest::newRow("zero amount") << "<17>0</17>" << false << qint64(0);
-        QTest::newRow("negative") << "<17>-5</17>" << false << qint64(0);
-        QTest::newRow("decimal") << "<17>5.5</17>" << false << qint64(0);
-        QTest::newRow("same code twice") << "<17>5</17><17>5</17>" << false << qint64(0);
-        QTest::newRow("trailing text") << "<17>5</17>x" << false << qint64(0);
-        QTest::newRow("no close") << "<17>5" << false << qint64(0);
-        QTest::newRow("huge") << "<17>99999999999</17>" << false << qint64(0);
+        QTest::addColumn<QString>("read"); // the bets as the server keeps them
+        QTest::newRow("example") << "<17>5</17><145>20</145>" << true << qint64(25) << "<17>5</17><145>20</145>";
+        QTest::newRow("one") << "<0>1</0>" << true << qint64(1) << "<0>1</0>";
+        QTest::newRow("last code") << "<156>3</156>" << true << qint64(3) << "<156>3</156>";
+        QTest::newRow("empty") << "" << false << qint64(0) << "";
+        QTest::newRow("code out of range") << "<157>5</157>" << false << qint64(0) << "";
+        QTest::newRow("mismatched close") << "<17>5</18>" << false << qint64(0) << "";
+        QTest::newRow("zero amount") << "<17>0</17>" << false << qint64(0) << "";
+        QTest::newRow("negative") << "<17>-5</17>" << false << qint64(0) << "";
+        QTest::newRow("decimal") << "<17>5.5</17>" << false << qint64(0) << "";
+        // Two chips on one spot are one bet of their sum, where the spot was
+        // first named.
+        QTest::newRow("same code twice") << "<17>5</17><17>5</17>" << true << qint64(10) << "<17>10</17>";
+        QTest::newRow("same code apart") << "<3>20</3><145>25</145><3>25</3>" << true << qint64(70)
+                                         << "<3>45</3><145>25</145>";
+        QTest::newRow("trailing text") << "<17>5</17>x" << false << qint64(0) << "";
+        QTest::newRow("no close") << "<17>5" << false << qint64(0) << "";
+        QTest::newRow("huge") << "<17>99999999999</17>" << false << qint64(0) << "";
     }
     void parses_bets()
     {
         QFETCH(QString, text);
         QFETCH(bool, ok);
         QFETCH(qint64, total);
+        QFETCH(QString, read);
         const auto bets = parse_bets(text);
         QCOMPARE(bets.has_value(), ok);
         if (ok) {
             QCOMPARE(bets_total(*bets), total);
-            QCOMPARE(bets_text(*bets), text);
+            QCOMPARE(bets_text(*bets), read);
         }
     }
 
