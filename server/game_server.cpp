@@ -5,6 +5,7 @@
 #include "server/handlers/handlers.h"
 #include "server/name_rules.h"
 #include "server/net/client_session.h"
+#include "server/net/complaint_log.h"
 #include "server/net/listener.h"
 #include "server/net/readiness.h"
 #include "server/net/request.h"
@@ -70,6 +71,7 @@ GameServer::GameServer(ServerOptions options, QObject *parent)
         ServerContext{options_, *db_, *accounts_, *bank_, *records_, *hub_, *hasher_, *stats_, nullptr, {}, {}});
     game_ = std::make_unique<GameCycle>(*ctx_);
     ctx_->game_cycle = game_.get();
+    door_log_ = new ComplaintLog(QString(), options_.complaint_period_ms, this);
 }
 
 GameServer::~GameServer()
@@ -202,13 +204,17 @@ void GameServer::on_new_connection(qintptr descriptor)
 {
     auto *session = new ClientSession(descriptor, *readiness_, next_session_id_++, options_.max_line_bytes,
                                       options_.send_limits, this);
-    if (too_many_guests(session->peer_host())) {
-        qCWarning(lc_server, "%s: too many connections without a login, refused",
-                  qPrintable(session->peer_host().toString()));
+    const QHostAddress address = session->peer_host();
+    if (const QString refusal = refusal_at_door(address); !refusal.isEmpty()) {
+        door_log_->complain(Complaint::RefusedConnection,
+                            QStringLiteral("%1: connection refused: %2").arg(address.toString(), refusal));
         delete session;
         return;
     }
+    ++admitted_[address];
+    session->set_complaint_period(options_.complaint_period_ms);
     session->set_line_timeout(options_.line_timeout_ms);
+    session->set_login_timeout(options_.login_timeout_ms);
     connect(session, &ClientSession::line_received, this, &GameServer::on_line);
     connect(session, &ClientSession::bad_line, this, &GameServer::on_bad_line);
     connect(session, &ClientSession::closed, this, &GameServer::on_closed);
@@ -216,21 +222,34 @@ void GameServer::on_new_connection(qintptr descriptor)
     qCDebug(lc_server, "connection %s", qPrintable(session->peer()));
 }
 
-bool GameServer::too_many_guests(const QHostAddress &address) const
+QString GameServer::refusal_at_door(const QHostAddress &address) const
 {
-    if (options_.max_guests_per_address <= 0)
-        return false;
-    int guests = 0;
+    const int most = options_.max_connections_per_address;
+    const int most_guests = options_.max_guests_per_address;
+    // Far from both limits (the usual case) the sessions need no counting.
+    const int admitted = admitted_.value(address);
+    if ((most <= 0 || admitted < most) && (most_guests <= 0 || admitted < most_guests))
+        return {};
+    // Only live connections count: one that has closed, or is closing, has
+    // left its place already, though closed() has not arrived yet.
+    int live = 0, guests = 0;
     for (const ClientSession *s : hub_->sessions()) {
-        if (!s->logged_in() && s->is_open() && s->peer_host() == address)
-            ++guests;
+        if (s->is_open() && s->peer_host() == address) {
+            ++live;
+            if (!s->logged_in())
+                ++guests;
+        }
     }
-    return guests >= options_.max_guests_per_address;
+    if (most > 0 && live >= most)
+        return QStringLiteral("it holds %1 connections").arg(live);
+    if (most_guests > 0 && guests >= most_guests)
+        return QStringLiteral("it holds %1 connections without a login").arg(guests);
+    return {};
 }
 
 void GameServer::on_bad_line(ClientSession *session, const QString &reason)
 {
-    qCWarning(lc_server, "%s: ignored: %s", qPrintable(session->peer()), qPrintable(reason));
+    session->complain(Complaint::BadLine, QStringLiteral("ignored: ") + reason);
 }
 
 void GameServer::on_line(ClientSession *session, const QByteArray &line)
@@ -249,23 +268,24 @@ void GameServer::on_line(ClientSession *session, const QByteArray &line)
     }
     const Route *route = find_route(request->command);
     if (!route) {
-        on_bad_line(session, QStringLiteral("unknown request %1").arg(request->command.left(64)));
+        on_bad_line(session, QStringLiteral("unknown request %1").arg(log_text(request->command, 64)));
         return;
     }
     if (request->count() < route->min_values) {
         on_bad_line(session, QStringLiteral("%1 with %2 of %3 values")
-                                 .arg(request->command)
+                                 .arg(log_text(request->command))
                                  .arg(request->count())
                                  .arg(route->min_values));
         return;
     }
     if ((route->access == Access::Player && !session->logged_in()) ||
         (route->access == Access::Admin && !session->is_admin)) {
-        on_bad_line(session, QStringLiteral("%1 not allowed on this connection").arg(request->command));
+        on_bad_line(session, QStringLiteral("%1 not allowed on this connection").arg(log_text(request->command)));
         return;
     }
-    qCDebug(lc_server, "%s: %s", qPrintable(session->peer()), qPrintable(request->command));
+    qCDebug(lc_server, "%s: %s", qPrintable(session->peer()), qPrintable(log_text(request->command)));
     route->handler(*ctx_, *session, *request);
+    session->follow_login();
     stats_->add(RequestStats::module_of_request(request->command), double(timer.nsecsElapsed()) / 1e6);
     Q_EMIT request_handled(request->command);
 }
@@ -282,6 +302,8 @@ void GameServer::on_closed(ClientSession *session)
     for (qint64 id : accounts)
         log_out_account(*ctx_, *session, id);
     hasher_->drop(session->id());
+    if (auto it = admitted_.find(session->peer_host()); it != admitted_.end() && --it.value() <= 0)
+        admitted_.erase(it);
     hub_->remove(session);
     session->deleteLater();
     qCDebug(lc_server, "closed %s", qPrintable(session->peer()));

@@ -2,6 +2,8 @@
 
 #include "server/server_options.h"
 
+#include <QHash>
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 
@@ -12,6 +14,7 @@ namespace dk::srv {
 class AccountStore;
 class Bank;
 class ClientSession;
+class ComplaintLog;
 class Database;
 class GameCycle;
 class Listener;
@@ -78,8 +81,10 @@ private:
     void on_new_connection(qintptr descriptor);
     void on_line(ClientSession *session, const QByteArray &line);
     void on_bad_line(ClientSession *session, const QString &reason);
-    // The address already holds its share of connections without a login.
-    bool too_many_guests(const QHostAddress &address) const;
+    // Why the address may open no further connection now (it holds its
+    // share of connections, or of connections without a login); empty when
+    // it may.
+    QString refusal_at_door(const QHostAddress &address) const;
     void on_closed(ClientSession *session);
     bool seed_accounts(QString *error);
     bool start_site(QString *error);
@@ -98,6 +103,10 @@ private:
     std::unique_ptr<GameCycle> game_;
     std::unique_ptr<OperatorSite> site_;
     Listener *listener_ = nullptr;
+    ComplaintLog *door_log_ = nullptr; // connections refused as they arrive
+    // Connections admitted per address and not yet gone: at least the live
+    // ones, since a session that closes leaves it only when closed() arrives.
+    QHash<QHostAddress, int> admitted_;
     quint64 next_session_id_ = 1;
     bool stopping_ = false;
     QString house_code_;

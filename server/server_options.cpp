@@ -127,6 +127,10 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
     opt("max-guests-per-address",
         "Connections from one address that have not logged in (default 64; 0: no limit).", "n");
     opt("max-password-checks", "Password checks queued at once; more logins are refused (default 32).", "n");
+    opt("login-timeout-seconds",
+        "A connection without a login is closed after this long without a request (default 60; 0: never).", "s");
+    opt("max-connections-per-address",
+        "Connections from one address, logged in or not (default 32; 0: no limit).", "n");
     opt("console", "Read operator commands from standard input.");
 
     if (!p.parse(arguments)) {
@@ -191,6 +195,8 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
         {"line-timeout-seconds", &o.line_timeout_ms, 1, 3600, 1000},
         {"max-guests-per-address", &o.max_guests_per_address, 0, 1'000'000, 1},
         {"max-password-checks", &o.max_password_checks, 1, 100'000, 1},
+        {"login-timeout-seconds", &o.login_timeout_ms, 0, 86400, 1000},
+        {"max-connections-per-address", &o.max_connections_per_address, 0, 1'000'000, 1},
     };
     for (const IntOption &io : ints) {
         const QString name = QString::fromLatin1(io.name);

@@ -73,6 +73,11 @@ struct ServerOptions {
     int line_timeout_ms = 30'000;     // a line left incomplete this long closes its connection
     int max_guests_per_address = 64;  // connections not logged in, per address; 0: no limit
     int max_password_checks = 32;     // password work queued at once; more is refused
+    int login_timeout_ms = 60'000;    // without a login, this long without a request closes a connection
+    // Connections from one address, logged in or not; 0: no limit. A family
+    // or a small office behind one NAT still fits.
+    int max_connections_per_address = 32;
+    int complaint_period_ms = 60'000; // a few complaints of a kind per connection and period are logged
 
     // The operator's web site (--web); off without a port.
     std::optional<quint16> web_port;

@@ -41,7 +41,7 @@ void handle_join(ServerContext &ctx, ClientSession &session, const Request &r)
     const qint64 id = id_value(r.value(2));
     const bool virtual_request = r.value(3) == u"0";
     if (!session.speaks_for(id) || virtual_request != session.virtual_accounts.contains(id)) {
-        qCWarning(lc_server, "%s: join for account %s refused", qPrintable(session.peer()), qPrintable(r.value(2)));
+        session.complain(Complaint::Refusal, QStringLiteral("join for account %1 refused").arg(log_text(r.value(2))));
         return;
     }
     const auto account = ctx.accounts.by_id(id);
@@ -74,7 +74,7 @@ void handle_exit(ServerContext &ctx, ClientSession &session, const Request &r)
     if (!seated)
         owner = ticket != 0 ? ctx.records.ticket_owner(ticket) : 0;
     if (!session.speaks_for(owner)) {
-        qCWarning(lc_server, "%s: exit from entry %s refused", qPrintable(session.peer()), qPrintable(r.value(1)));
+        session.complain(Complaint::Refusal, QStringLiteral("exit from entry %1 refused").arg(log_text(r.value(1))));
         if (session.logged_in()) {
             session.send(
                 WireLine(u"qz_exit_game_responce").add(u"1").add_money(ctx.bank.balances(session.account_id).deposits));
@@ -106,7 +106,8 @@ void handle_bets(ServerContext &ctx, ClientSession &session, const Request &r)
         ctx.game().count_refusal();
     }
     if (result != GameCycle::BetResult::Accepted)
-        qCInfo(lc_server, "%s: bets of %s refused (%d)", qPrintable(session.peer()), qPrintable(name), int(result));
+        session.complain(Complaint::Refusal,
+                         QStringLiteral("bets of %1 refused (%2)").arg(log_text(name)).arg(int(result)));
     // Virtual players' bets get no answer: the administrator's client would
     // take it for the answer to its own bets.
     if (virtual_request)

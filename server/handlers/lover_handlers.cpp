@@ -38,8 +38,17 @@ void handle_get_players(ServerContext &ctx, ClientSession &session, const Reques
     QList<QStringList> records;
     qint64 total = 0;
     if (!text.isEmpty()) {
-        for (const PlayerSummary &p : ctx.accounts.search(text, kSearchLimit, &total))
-            records.append({p.name, p.avatar_digest, QString::number(p.fans), p.last_seen});
+        // Players search for somebody else to love: the one who searches is
+        // never among the results, nor in their count (names match as the
+        // store matches them, case and all). One more is asked for in case
+        // the searcher is among them.
+        const QList<PlayerSummary> matches = ctx.accounts.search(text, kSearchLimit + 1, &total);
+        for (const PlayerSummary &p : matches) {
+            if (p.name != session.account_name && records.size() < kSearchLimit)
+                records.append({p.name, p.avatar_digest, QString::number(p.fans), p.last_seen});
+        }
+        if (session.account_name.contains(text))
+            total = qMax<qint64>(total - 1, 0);
     }
     const QString found = total > records.size() ? QStringLiteral("%1 of %2").arg(records.size()).arg(total)
                                                  : QString::number(records.size());
@@ -54,7 +63,8 @@ void handle_set_lover(ServerContext &ctx, ClientSession &session, const Request 
     const auto lover = ctx.accounts.by_name(r.value(2));
     if (!me || !lover || lover->id == me->id || lover->is_virtual) {
         // No answer: the client would show whatever name came back.
-        qCInfo(lc_server, "%s: lover %s refused", qPrintable(session.account_name), qPrintable(r.value(2)));
+        session.complain(Complaint::Refusal,
+                         QStringLiteral("%1: lover %2 refused").arg(log_text(session.account_name), log_text(r.value(2))));
         return;
     }
     const QString previous = ctx.accounts.name_of(me->lover_id);
@@ -96,7 +106,7 @@ void handle_upload_avatar(ServerContext &ctx, ClientSession &session, const Requ
     else if (md5_digest(jpeg) != digest)
         problem = QStringLiteral("digest does not match");
     if (!problem.isEmpty()) {
-        qCInfo(lc_server, "%s: avatar refused: %s", qPrintable(session.peer()), qPrintable(problem));
+        session.complain(Complaint::Refusal, QStringLiteral("avatar refused: %1").arg(problem));
         session.send(WireLine(u"qz_upload_avatar_responce").add(u"1"));
         return;
     }
@@ -110,8 +120,9 @@ void handle_download_avatar(ServerContext &ctx, ClientSession &session, const Re
     // A client that does not read its downloads does not get more of them;
     // its client asks again when it next needs the picture.
     if (!session.serves_downloads()) {
-        qCInfo(lc_server, "%s: avatar download of %s not served: %lld bytes wait for the client",
-               qPrintable(session.peer()), qPrintable(name), session.backlog());
+        session.complain(Complaint::Refusal, QStringLiteral("avatar download of %1 not served: %2 bytes wait for the client")
+                                                 .arg(log_text(name))
+                                                 .arg(session.backlog()));
         return;
     }
     const QByteArray jpeg = ctx.accounts.avatar_of(name);

@@ -4,6 +4,7 @@
 #include "server/net/wire_line.h"
 
 #include <QTimer>
+#include <QTimerEvent>
 
 #include <array>
 #include <cerrno>
@@ -79,32 +80,67 @@ void ClientSession::release_descriptor()
 
 void ClientSession::set_line_timeout(int ms)
 {
-    if (ms <= 0) {
-        delete line_timer_;
-        line_timer_ = nullptr;
+    line_timeout_ms_ = qMax(ms, 0);
+    if (line_timeout_ms_ == 0)
+        line_timer_.stop();
+}
+
+void ClientSession::set_login_timeout(int ms)
+{
+    login_timeout_ms_ = qMax(ms, 0);
+    if (login_timeout_ms_ == 0)
+        login_timer_.stop();
+    follow_login();
+}
+
+void ClientSession::follow_login()
+{
+    if (login_timeout_ms_ == 0 || !is_open())
         return;
+    if (logged_in())
+        login_timer_.stop();
+    else
+        login_timer_.start(login_timeout_ms_, this);
+}
+
+void ClientSession::complain(Complaint kind, const QString &text)
+{
+    if (!complaints_)
+        complaints_ = new ComplaintLog(peer(), complaint_period_ms_, this);
+    complaints_->complain(kind, text);
+}
+
+void ClientSession::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == line_timer_.timerId()) {
+        line_timer_.stop();
+        Q_EMIT bad_line(this, QStringLiteral("line left incomplete for %1 ms, closing").arg(line_timeout_ms_));
+        close();
+    } else if (event->timerId() == login_timer_.timerId()) {
+        login_timer_.stop();
+        // A login that completed since the last request stopped nothing.
+        if (logged_in())
+            return;
+        complain(Complaint::Refusal, QStringLiteral("no login and no request for %1 ms, closing").arg(login_timeout_ms_));
+        close();
+    } else {
+        QObject::timerEvent(event);
     }
-    if (!line_timer_) {
-        line_timer_ = new QTimer(this);
-        line_timer_->setSingleShot(true);
-        connect(line_timer_, &QTimer::timeout, this, [this] {
-            Q_EMIT bad_line(this, QStringLiteral("line left incomplete for %1 ms, closing").arg(line_timer_->interval()));
-            close();
-        });
-    }
-    line_timer_->setInterval(ms);
 }
 
 void ClientSession::follow_partial_line(bool completed_a_line)
 {
-    if (!line_timer_)
+    if (line_timeout_ms_ == 0)
         return;
-    // The clock runs from the first byte of the line now incomplete: more
-    // bytes of the same line do not wind it back.
-    if (reader_.buffered() == 0)
-        line_timer_->stop();
-    else if (completed_a_line || !line_timer_->isActive())
-        line_timer_->start();
+    // The clock runs only while the bytes of an unended line wait for the
+    // rest, and from the first byte of that line: more bytes of it do not
+    // wind the clock back. Whole lines that wait for their turn (a burst
+    // handled over several turns, or held back while answers wait) are the
+    // server's to handle and never start it.
+    if (reader_.buffered() == 0 || reader_.has_line())
+        line_timer_.stop();
+    else if (completed_a_line || !line_timer_.isActive())
+        line_timer_.start(line_timeout_ms_, this);
 }
 
 QString ClientSession::peer() const
@@ -231,10 +267,8 @@ void ClientSession::close()
 
 void ClientSession::on_readable()
 {
-    if (!is_open())
-        return;
-    const int handled = handle_lines();
-    follow_partial_line(handled > 0);
+    if (is_open())
+        handle_lines();
 }
 
 void ClientSession::set_reading(bool on)
@@ -244,6 +278,14 @@ void ClientSession::set_reading(bool on)
 }
 
 int ClientSession::handle_lines()
+{
+    const int handled = read_lines();
+    if (is_open())
+        follow_partial_line(handled > 0);
+    return handled;
+}
+
+int ClientSession::read_lines()
 {
     // A fair share of the turn: a connection that sent many requests at once
     // has the rest handled on later turns, after everybody else's. While its
@@ -311,8 +353,8 @@ void ClientSession::on_disconnected()
     if (closed_emitted_)
         return;
     closed_emitted_ = true;
-    if (line_timer_)
-        line_timer_->stop();
+    line_timer_.stop();
+    login_timer_.stop();
     release_descriptor();
     queue_.clear();
     queued_bytes_ = private_bytes_ = front_sent_ = 0;

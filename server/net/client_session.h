@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/net/line_reader.h"
+#include "server/net/complaint_log.h"
 #include "server/net/readiness.h"
 #include "server/net/send_limits.h"
 
+#include <QBasicTimer>
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
@@ -11,8 +13,6 @@
 #include <QString>
 
 #include <deque>
-
-class QTimer;
 
 namespace dk::srv {
 
@@ -49,10 +49,20 @@ public:
     // Closes the connection; closed() follows from the event loop.
     void close();
     bool is_open() const;
-    // A line that stays incomplete this long closes the connection (a quiet
-    // connection stays: a player may sit at the login dialog for minutes).
-    // 0: never.
+    // A line that stays incomplete this long closes the connection. 0: never.
     void set_line_timeout(int ms);
+    // A connection without a player logged in is closed after this long
+    // without a request (a client making an account keeps asking as the
+    // player fills in the form; a silent guest only holds a place). 0: never.
+    void set_login_timeout(int ms);
+    // After each request: the login clock starts over while nobody is
+    // logged in here, and stops once somebody is.
+    void follow_login();
+    // The period of the complaints' log (see ComplaintLog).
+    void set_complaint_period(int ms) { complaint_period_ms_ = ms; }
+    // A line for the log about this connection, its peer in front; a flood
+    // of complaints is counted rather than written.
+    void complain(Complaint kind, const QString &text);
 
     // Bytes queued for this client that the system has not taken yet.
     qint64 backlog() const { return queued_bytes_ - front_sent_; }
@@ -91,8 +101,10 @@ private:
     void set_reading(bool on);
     // Returns how many lines it took.
     int handle_lines();
+    int read_lines();
     void on_disconnected();
     void release_descriptor();
+    void timerEvent(QTimerEvent *event) override;
 
     void follow_partial_line(bool completed_a_line);
 
@@ -106,7 +118,12 @@ private:
     bool reading_ = true;
     QHostAddress peer_host_;
     quint16 peer_port_ = 0;
-    QTimer *line_timer_ = nullptr;
+    QBasicTimer line_timer_;
+    int line_timeout_ms_ = 0;
+    QBasicTimer login_timer_;
+    int login_timeout_ms_ = 0;
+    int complaint_period_ms_ = 60'000;
+    ComplaintLog *complaints_ = nullptr; // made at the first complaint
     quint64 id_;
     qsizetype max_line_;
     SendLimits limits_;

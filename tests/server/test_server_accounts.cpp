@@ -290,8 +290,8 @@ private Q_SLOTS:
         Player a = h.player("anna");
         Player b = h.player("bruno");
         Player ann = h.player("annabel");
-        a->send(u"qz_get_players&", {"ann"});
-        const QStringList found = a->take(u"qz_get_players_responce");
+        b->send(u"qz_get_players&", {"ann"});
+        const QStringList found = b->take(u"qz_get_players_responce");
         QCOMPARE(found.value(1), QStringLiteral("2"));
         QCOMPARE(WireClient::records(found, 1).value(0).mid(0, 3), (QStringList{"anna", "`", "0"}));
         QCOMPARE(found.value(3), QStringLiteral("2"));
