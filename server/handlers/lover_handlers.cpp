@@ -63,8 +63,9 @@ void handle_set_lover(ServerContext &ctx, ClientSession &session, const Request 
     const auto lover = ctx.accounts.by_name(r.value(2));
     if (!me || !lover || lover->id == me->id || lover->is_virtual) {
         // No answer: the client would show whatever name came back.
-        session.complain(Complaint::Refusal,
-                         QStringLiteral("%1: lover %2 refused").arg(log_text(session.account_name), log_text(r.value(2))));
+        session.complain(
+            Complaint::Refusal,
+            QStringLiteral("%1: lover %2 refused").arg(log_text(session.account_name), log_text(r.value(2))));
         return;
     }
     const QString previous = ctx.accounts.name_of(me->lover_id);
@@ -120,9 +121,10 @@ void handle_download_avatar(ServerContext &ctx, ClientSession &session, const Re
     // A client that does not read its downloads does not get more of them;
     // its client asks again when it next needs the picture.
     if (!session.serves_downloads()) {
-        session.complain(Complaint::Refusal, QStringLiteral("avatar download of %1 not served: %2 bytes wait for the client")
-                                                 .arg(log_text(name))
-                                                 .arg(session.backlog()));
+        session.complain(Complaint::Refusal,
+                         QStringLiteral("avatar download of %1 not served: %2 bytes wait for the client")
+                             .arg(log_text(name))
+                             .arg(session.backlog()));
         return;
     }
     const QByteArray jpeg = ctx.accounts.avatar_of(name);

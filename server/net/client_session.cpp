@@ -121,7 +121,8 @@ void ClientSession::timerEvent(QTimerEvent *event)
         // A login that completed since the last request stopped nothing.
         if (logged_in())
             return;
-        complain(Complaint::Refusal, QStringLiteral("no login and no request for %1 ms, closing").arg(login_timeout_ms_));
+        complain(Complaint::Refusal,
+                 QStringLiteral("no login and no request for %1 ms, closing").arg(login_timeout_ms_));
         close();
     } else {
         QObject::timerEvent(event);

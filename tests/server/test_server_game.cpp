@@ -355,7 +355,8 @@ private Q_SLOTS:
                 balance -= bets_total(*parse_bets(sets[i]));
         }
         Harness::settle();
-        const QList<QStringList> bets = WireClient::records(b->take(u"qz_broadcast_players_bets", heard.isEmpty() ? 0 : 5000), 1);
+        const QList<QStringList> bets =
+            WireClient::records(b->take(u"qz_broadcast_players_bets", heard.isEmpty() ? 0 : 5000), 1);
         QCOMPARE(bets.value(0).value(2), heard);
         QVERIFY(h.advance_through("close round"));
         const QList<QStringList> winners = WireClient::records(b->take(u"qz_broadcast_round_winners"), 1);

@@ -141,8 +141,7 @@ private Q_SLOTS:
             QVERIFY(refused.back()->wait_disconnected(3000));
         }
         QCOMPARE(count_containing(QStringLiteral("connection refused")), qsizetype(5));
-        QTRY_COMPARE_WITH_TIMEOUT(count_containing(QStringLiteral("7 more connections refused")), qsizetype(1),
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(count_containing(QStringLiteral("7 more connections refused")), qsizetype(1), 10000);
         QVERIFY(still_served(*first));
     }
 };
