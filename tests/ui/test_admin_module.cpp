@@ -40,6 +40,27 @@ struct AdminSession : GameSession {
         return play(answers);
     }
     QStringList requests(const QString &command) { return h.server.requests_starting_with(command); }
+    // Brings the fifty into a running Fun Room game whose rounds open bets
+    // for bet_seconds.
+    bool play_into_a_game(int bet_seconds)
+    {
+        BeforeGameLine before;
+        before.bet_seconds = bet_seconds;
+        return play(before.line()) && QTest::qWaitFor([this] { return players().in_game(); }, 5000) && seat_and_start();
+    }
+    // After their joins: the seats, the players list and the game's start.
+    bool seat_and_start()
+    {
+        QStringList seats;
+        QList<QStringList> listed;
+        for (int k = 1; k <= 50; ++k) {
+            seats << QStringLiteral("qz_virtual_join_game_responce&%1&%2").arg(500 + k).arg(7000 + k);
+            listed << player_record(QStringLiteral("virtual_%1").arg(2 * k - 1), QStringLiteral("r0"), 2000 - k);
+        }
+        return play(seats) && play(broadcast(QStringLiteral("qz_broadcast_game_players"), listed)) &&
+               play(start_game_line({QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("3"),
+                                     QStringLiteral("3"), QStringLiteral("3")}));
+    }
 
     bool loaded = false;
 };
@@ -149,16 +170,7 @@ private Q_SLOTS:
         QCOMPARE(s.requests(QStringLiteral("qz_join_game&")).first(), QStringLiteral("qz_join_game&r0^501^0^"));
         QTRY_VERIFY(s.players().in_game());
         QVERIFY(!s.players().join_timer.isActive());
-        QStringList seats;
-        QList<QStringList> listed;
-        for (int k = 1; k <= 50; ++k) {
-            seats << QStringLiteral("qz_virtual_join_game_responce&%1&%2").arg(500 + k).arg(7000 + k);
-            listed << player_record(QStringLiteral("virtual_%1").arg(2 * k - 1), QStringLiteral("r0"), 2000 - k);
-        }
-        QVERIFY(s.play(seats));
-        QVERIFY(s.play(broadcast(QStringLiteral("qz_broadcast_game_players"), listed)));
-        QVERIFY(s.play(start_game_line({QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("3"),
-                                        QStringLiteral("3"), QStringLiteral("3")})));
+        QVERIFY(s.seat_and_start());
         QVERIFY(s.window().ckb_virtual_players->isEnabled());
 
         QVERIFY(s.play(QStringLiteral("qz_round_start&1")));
@@ -184,6 +196,42 @@ private Q_SLOTS:
             QStringLiteral("Deactivating Virtual Players.\nInitiate Virtual Players Exit Game.\nVirtual Players Exit "
                            "Game Done.\nInitiate Virtual Players Logout.\nVirtual Players Logout Done.\nVirtual "
                            "Players Deactivation Done.")));
+    }
+
+    // However long the server opens bets, the fifty bets go out within the
+    // first three quarters of the window, never more than 700 ms apart.
+    void their_bets_fit_in_the_bet_window_data()
+    {
+        QTest::addColumn<int>("bet_seconds");
+        QTest::addColumn<int>("spacing_ms");
+        QTest::newRow("2 s") << 2 << 30;
+        QTest::newRow("the server's default 20 s") << 20 << 300;
+        QTest::newRow("46 s") << 46 << 690;
+        QTest::newRow("60 s") << 60 << 700;
+        QTest::newRow("not known") << 0 << 700;
+    }
+    void their_bets_fit_in_the_bet_window()
+    {
+        QFETCH(int, bet_seconds);
+        QFETCH(int, spacing_ms);
+        QCOMPARE(virtual_bet_spacing_ms(bet_seconds), spacing_ms);
+
+        AdminSession s;
+        QVERIFY(s.ok && s.loaded);
+        QVERIFY(s.activate());
+        QVERIFY(s.play_into_a_game(bet_seconds));
+        s.h.server.clear_requests();
+        QVERIFY(s.play(QStringLiteral("qz_round_start&1")));
+        QVERIFY(s.players().bet_timer.isActive());
+        // One bet a tick, the fiftieth at tick 50: on the test's clock each
+        // tick stands for spacing_ms.
+        QCOMPARE(s.players().bet_timer.interval(), s.h.core().settings.interval(spacing_ms));
+        if (bet_seconds > 0)
+            QVERIFY(VirtualPlayers::kCount * spacing_ms <= bet_seconds * 750);
+        QTRY_COMPARE(s.requests(QStringLiteral("qz_process_player_bets&")).size(), 50);
+        QVERIFY(!s.players().bet_timer.isActive());
+        QTest::qWait(30);
+        QCOMPARE(s.requests(QStringLiteral("qz_process_player_bets&")).size(), 50);
     }
 };
 

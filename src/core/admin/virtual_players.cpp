@@ -6,11 +6,21 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace dk {
 
 const QString VirtualPlayers::kPassword = QStringLiteral("v");
 const QString VirtualPlayers::kMachineBios = QStringLiteral("VIRTUAL");
 const QString VirtualPlayers::kMachineDisk = QStringLiteral("VIRTUALPLAYERS");
+
+int virtual_bet_spacing_ms(int bet_seconds)
+{
+    if (bet_seconds <= 0)
+        return VirtualPlayers::kBetSpacingMs;
+    const qint64 three_quarters_ms = qint64(bet_seconds) * 750;
+    return int(std::clamp<qint64>(three_quarters_ms / VirtualPlayers::kCount, 1, VirtualPlayers::kBetSpacingMs));
+}
 
 VirtualPlayers::VirtualPlayers(ClientCore &core)
     : draw_bet_code([] { return int(QRandomGenerator::global()->bounded(156)); })
@@ -19,7 +29,7 @@ VirtualPlayers::VirtualPlayers(ClientCore &core)
     join_timer.setObjectName(QStringLiteral("virtual_players_join_game_timer"));
     join_timer.setInterval(core.settings.interval(1000));
     bet_timer.setObjectName(QStringLiteral("virtual_player_place_bets_timer"));
-    bet_timer.setInterval(core.settings.interval(700));
+    bet_timer.setInterval(core.settings.interval(kBetSpacingMs));
     connect(&join_timer, &QTimer::timeout, this, &VirtualPlayers::join_tick);
     connect(&bet_timer, &QTimer::timeout, this, &VirtualPlayers::bet_tick);
 
@@ -130,6 +140,8 @@ void VirtualPlayers::round_started()
     if (!fun_room_in(u"1") || !in_game_)
         return;
     bet_counter = 0;
+    // The window of this game's rounds, as the game data gave it.
+    bet_timer.setInterval(core_.settings.interval(virtual_bet_spacing_ms(core_.game.bet_seconds)));
     bet_timer.start();
 }
 

@@ -20,6 +20,12 @@ struct VirtualPlayer {
     QString game_entry_id; // the seat of the current game
 };
 
+// The gap between two virtual players' bets of a round: the fifty bets
+// spread evenly over the first three quarters of the bet window, so that
+// the last one still lands whatever window the server uses, and never more
+// than 700 ms apart. A window that is not known keeps the 700 ms.
+int virtual_bet_spacing_ms(int bet_seconds);
+
 // Fifty automated players an administrator runs from this client: they log
 // in when activated, join every Fun Room game announced while they are
 // active, place two random bets in every round and leave after the game.
@@ -28,6 +34,7 @@ class VirtualPlayers : public QObject {
     Q_OBJECT
 public:
     static constexpr int kCount = 50;
+    static constexpr int kBetSpacingMs = 700;
     // What their logins send in place of a password digest and this
     // machine's identifiers; the reference server creates their accounts
     // with them (server/README.md).
