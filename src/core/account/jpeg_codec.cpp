@@ -33,6 +33,23 @@ void on_warning(j_common_ptr info, int level)
         on_error(info);
 }
 
+// Sets the largest scale, in eighths up to the picture's own size, whose
+// decoded picture has at most max_pixels; false when even 1/8 has more.
+bool choose_scale(jpeg_decompress_struct &info, qint64 max_pixels)
+{
+    if (info.image_width == 0 || info.image_height == 0)
+        return false;
+    info.out_color_space = JCS_RGB;
+    for (unsigned eighths = 8; eighths >= 1; --eighths) {
+        info.scale_num = eighths;
+        info.scale_denom = 8;
+        jpeg_calc_output_dimensions(&info);
+        if (qint64(info.output_width) * info.output_height <= max_pixels)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<RgbImage> decode_jpeg(QByteArrayView data, qint64 max_pixels)
@@ -53,18 +70,15 @@ std::optional<RgbImage> decode_jpeg(QByteArrayView data, qint64 max_pixels)
         return std::nullopt;
     }
     jpeg_create_decompress(&info);
+    // Beyond this libjpeg would need a backing store, which it does not
+    // have: the picture is refused instead.
+    info.mem->max_memory_to_use = kMaxJpegDecoderBytes;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.data()), static_cast<unsigned long>(data.size()));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !choose_scale(info, max_pixels)) {
         jpeg_destroy_decompress(&info);
         delete image;
         return std::nullopt;
     }
-    if (qint64(info.image_width) * info.image_height > max_pixels || info.image_width == 0 || info.image_height == 0) {
-        jpeg_destroy_decompress(&info);
-        delete image;
-        return std::nullopt;
-    }
-    info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     image->width = int(info.output_width);
     image->height = int(info.output_height);
