@@ -4,8 +4,10 @@
 #include "core/cashier/cashier_texts.h"
 #include "core/cashier/history_search.h"
 #include "core/cashier/search_table_model.h"
+#include "core/cashier/transaction_log.h"
 #include "core/session/session_state.h"
 
+#include <QBuffer>
 #include <QTest>
 
 using namespace dk;
@@ -277,6 +279,40 @@ private Q_SLOTS:
         QCOMPARE(withdraw_request("8812", {"20", false, "BTC", "w"}), QStringLiteral("qz_withdraw&8812^20^in^`^`^"));
         QCOMPARE(withdraw_request("8812", {"20", true, "BTC", "bc1q"}),
                  QStringLiteral("qz_withdraw&8812^20^ext^BTC^bc1q^"));
+    }
+
+    // A long session's log is kept whole, in a fraction of its length, and
+    // written back line for line.
+    void the_transaction_log_keeps_a_long_session()
+    {
+        TransactionLog log;
+        QStringList session;
+        QDateTime at(QDate(2026, 12, 12), QTime(8, 0));
+        for (int i = 0; i < 4000; ++i) {
+            at = at.addSecs(97);
+            session << add_payment_log(QString::number(1000000 + i * 7919), QString::number(i % 4), at);
+        }
+        log.append(session);
+        log.append({QStringLiteral("Wallet Address: caf\u00e9\r\nsecond")}); // a line break inside a line
+        QCOMPARE(log.line_count(), session.size() + 2);
+        const qsizetype text_bytes = session.join(u'\n').toUtf8().size();
+        QVERIFY(text_bytes > 1'000'000);
+        QVERIFY2(log.stored_bytes() < text_bytes / 4,
+                 qPrintable(QStringLiteral("%1 of %2").arg(log.stored_bytes()).arg(text_bytes)));
+
+        QBuffer out;
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(log.write_to(out));
+        const QStringList written = QString::fromUtf8(out.data()).split(QStringLiteral("\r\n"));
+        QCOMPARE(written.mid(0, session.size()), session);
+        QCOMPARE(written.mid(session.size()),
+                 QStringList({QStringLiteral("Wallet Address: caf\u00e9"), QStringLiteral("second"), QString()}));
+        QCOMPARE(log.text(),
+                 (session + QStringList{QStringLiteral("Wallet Address: caf\u00e9"), "second"}).join(u'\n'));
+
+        log.clear();
+        QCOMPARE(log.line_count(), 0);
+        QCOMPARE(log.text(), QString());
     }
 };
 

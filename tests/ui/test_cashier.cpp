@@ -380,6 +380,79 @@ private Q_SLOTS:
         QVERIFY(!w->btn_request_withdrawal->isEnabled());
     }
 
+    // A refresh of the balances checks the amount again: it colours what
+    // the player typed, never a field nothing was typed into.
+    void the_amount_after_a_balances_refresh_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("earnings");
+        QTest::addColumn<QString>("withdrawable");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("nothing typed") << "" << "30.5&1.5" << "32" << false;
+        QTest::newRow("a valid amount") << "12" << "30.5&1.5" << "32" << false;
+        QTest::newRow("more than the new balance") << "31" << "20&0" << "20" << true;
+    }
+    void the_amount_after_a_balances_refresh()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, earnings);
+        QFETCH(QString, withdrawable);
+        QFETCH(bool, red);
+        CashierFixture f;
+        QVERIFY(f.start());
+        f.h.core().dispatcher.set_game_data_loaded();
+        f.h.server.send_line(QStringLiteral("qz_get_player_earnings_responce&30.5&0.75"));
+        QTRY_COMPARE(f.cashier->sb_account_balances->panel(3), QStringLiteral("Withdrawable Balance: 31"));
+        WithdrawFundsPage *w = f.balances->withdraw;
+        f.balances->pc_funds->setCurrentWidget(w);
+        const QColor white(Qt::white);
+        QCOMPARE(w->e_withdraw_amount->palette().color(QPalette::Base), white);
+        QTest::keyClicks(w->e_withdraw_amount, typed);
+        QCOMPARE(w->e_withdraw_amount->palette().color(QPalette::Base), white);
+
+        f.h.server.send_line(QStringLiteral("qz_get_player_earnings_responce&") + earnings);
+        QTRY_COMPARE(f.cashier->sb_account_balances->panel(3), QStringLiteral("Withdrawable Balance: ") + withdrawable);
+        QCOMPARE(w->e_withdraw_amount->palette().color(QPalette::Base), red ? QColor(0xE0, 0x10, 0x10) : white);
+        QCOMPARE(w->btn_request_withdrawal->isEnabled(), !typed.isEmpty() && !red);
+    }
+
+    // The memo shows the latest lines of a long session; Save Log writes
+    // every line the session logged.
+    void save_log_writes_the_whole_session()
+    {
+        CashierFixture f;
+        QVERIFY(f.start());
+        AccountBalancesTab *b = f.balances;
+        QStringList lines;
+        for (int i = 1; i <= 12000; ++i)
+            lines << QStringLiteral("Payment line %1").arg(i);
+        b->append_log(lines.mid(0, 7000));
+        b->append_log(lines.mid(7000));
+        f.h.server.send_line(QStringLiteral("qz_add_payment_responce&77&1"));
+        QTRY_COMPARE(f.log().last(),
+                     QStringLiteral("Please enter a different payment to increase your gaming balance."));
+        QCOMPARE(b->memo_account_balances_log->document()->blockCount(), 5000);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cashier.txt"));
+        f.h.desktop.files.enqueue(path);
+        QTest::mouseClick(b->btn_save_log, Qt::LeftButton);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList saved = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(saved.first(), QStringLiteral("This is the Deposit / Withdraw Funds Log! Here you will find details "
+                                               "of your recent transactions, including both deposits and withdraws."));
+        QCOMPARE(saved.mid(1, 12000), lines);
+        QCOMPARE(saved.mid(12001, 3),
+                 QStringList({"", kSeparator, "Add Payment Request Initiated at: 2026-12-12 14:03:09"}));
+        QCOMPARE(f.h.core().cashier_handlers->log().line_count(), 1 + 12000 + 6);
+        QCOMPARE(saved.size(), 1 + 12000 + 6 + 1); // each line ends with CR LF
+        QCOMPARE(saved.mid(saved.size() - 2),
+                 QStringList({"Please enter a different payment to increase your gaming balance.", ""}));
+        // What the memo shows is the end of what was saved.
+        QCOMPARE(f.log(), saved.mid(saved.size() - 5001, 5000));
+    }
+
     void clear_and_save_the_log()
     {
         CashierFixture f;

@@ -26,6 +26,22 @@ CashierHandlers::CashierHandlers(ClientCore &core)
     payment_timer_.setObjectName(QStringLiteral("get_payment_status_timer"));
     payment_timer_.setInterval(core.settings.interval(1000));
     connect(&payment_timer_, &QTimer::timeout, this, &CashierHandlers::payment_tick);
+    clear_log();
+}
+
+// ---- the transaction log ---------------------------------------------------
+
+void CashierHandlers::write_log(const QStringList &lines)
+{
+    log_.append(lines);
+    Q_EMIT log_requested(lines);
+}
+
+void CashierHandlers::clear_log()
+{
+    log_.clear();
+    log_.append({cashier_text::log_cleared.toString()});
+    Q_EMIT log_cleared();
 }
 
 // ---- history searches ----------------------------------------------------
@@ -87,7 +103,7 @@ void CashierHandlers::on_add_payment(const QString &line)
     const QString code = f[2];
     if (payment_id_.isEmpty())
         payment_id_ = id;
-    Q_EMIT log_requested(add_payment_log(id, code, clock()));
+    write_log(add_payment_log(id, code, clock()));
     if (code == u"1" || code == u"3") {
         payment_timer_.stop();
         set_payment_state(PaymentState::Idle);
@@ -128,7 +144,7 @@ void CashierHandlers::on_payment_status(const QString &line)
             Q_EMIT s.balances_changed();
         }
     }
-    Q_EMIT log_requested(payment_status_log(code, f[2], old_deposits, shortest_decimal(s.deposits_balance)));
+    write_log(payment_status_log(code, f[2], old_deposits, shortest_decimal(s.deposits_balance)));
     payment_timer_.stop();
     payment_id_.clear();
     set_payment_state(PaymentState::Idle);
@@ -170,7 +186,7 @@ void CashierHandlers::on_withdraw(const QString &line)
     const WithdrawalRequest request = withdrawal_;
     withdrawal_ = {};
     withdrawal_pending_ = false;
-    Q_EMIT log_requested(withdrawal_log(clock(), before, request, f[2], balance_panels(s), f[1]));
+    write_log(withdrawal_log(clock(), before, request, f[2], balance_panels(s), f[1]));
     Q_EMIT withdrawal_answered();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/cashier/cashier_texts.h"
 #include "core/cashier/history_search.h"
+#include "core/cashier/transaction_log.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -54,14 +55,22 @@ public:
     bool withdraw(const WithdrawalRequest &request);
     bool withdrawal_pending() const { return withdrawal_pending_; }
 
+    // ---- the transaction log ----
+    const TransactionLog &log() const { return log_; }
+    // Adds lines to the log (the window shows them).
+    void write_log(const QStringList &lines);
+    // Leaves the log its single opening line.
+    void clear_log();
+
     // The local time written into the log; tests set a fixed one.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
 Q_SIGNALS:
     void search_answered(dk::SearchKind kind);
     void search_state_changed();
-    // Lines for the transaction log, which comes to the front.
+    // Lines written to the transaction log, which comes to the front.
     void log_requested(const QStringList &lines);
+    void log_cleared();
     void payment_state_changed(dk::CashierHandlers::PaymentState state);
     void payment_wait_ticked(int ticks);
     // The withdrawal form starts over.
@@ -86,6 +95,8 @@ private:
 
     bool withdrawal_pending_ = false;
     WithdrawalRequest withdrawal_;
+
+    TransactionLog log_;
 };
 
 } // namespace dk

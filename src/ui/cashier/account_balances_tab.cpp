@@ -14,14 +14,13 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTabWidget>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace dk {
 namespace {
 
-// The log keeps the latest lines of a long session.
+// The memo shows the latest lines of a long session; the cashier keeps them
+// all for Save Log.
 constexpr int kLogLines = 5000;
 
 } // namespace
@@ -96,15 +95,17 @@ AccountBalancesTab::AccountBalancesTab(UiContext &ctx, QWidget *parent)
     sb_account_balances = new StatusPanels(QStringLiteral("sb_account_balances"),
                                            balance_panels(ctx.core.session) << QStringLiteral("Min: 0"), this);
     layout->addWidget(sb_account_balances);
-    clear_log();
+    CashierHandlers *h = ctx.core.cashier_handlers.get();
+    memo_account_balances_log->setPlainText(h->log().text());
     show_balances();
 
-    const CashierHandlers *h = ctx.core.cashier_handlers.get();
     connect(pc_funds, &QTabWidget::currentChanged, this,
             [this] { pc_account_balances_log_help->setCurrentWidget(ts_account_balances_help); });
     connect(btn_save_log, &QPushButton::clicked, this, &AccountBalancesTab::save_log);
     connect(btn_clear_log, &QPushButton::clicked, this, &AccountBalancesTab::clear_log);
-    connect(h, &CashierHandlers::log_requested, this, &AccountBalancesTab::append_log);
+    connect(h, &CashierHandlers::log_requested, this, &AccountBalancesTab::show_log_lines);
+    connect(h, &CashierHandlers::log_cleared, this,
+            [this, h] { memo_account_balances_log->setPlainText(h->log().text()); });
     connect(withdraw, &WithdrawFundsPage::minimum_shown, this,
             [this](int minimum) { sb_account_balances->set_panel(4, QStringLiteral("Min: ") + QString::number(minimum)); });
     connect(&ctx.core.session, &SessionState::balances_changed, this, &AccountBalancesTab::show_balances);
@@ -131,6 +132,11 @@ void AccountBalancesTab::show_game_data()
 
 void AccountBalancesTab::append_log(const QStringList &lines)
 {
+    ctx_.core.cashier_handlers->write_log(lines);
+}
+
+void AccountBalancesTab::show_log_lines(const QStringList &lines)
+{
     for (const QString &line : lines)
         memo_account_balances_log->appendPlainText(line);
     // The newest lines in sight, whatever the player scrolled to before.
@@ -141,7 +147,7 @@ void AccountBalancesTab::append_log(const QStringList &lines)
 
 void AccountBalancesTab::clear_log()
 {
-    memo_account_balances_log->setPlainText(cashier_text::log_cleared.toString());
+    ctx_.core.cashier_handlers->clear_log();
 }
 
 void AccountBalancesTab::save_log()
@@ -151,12 +157,10 @@ void AccountBalancesTab::save_log()
                                                      QStringLiteral("txt"));
     if (path.isEmpty())
         return;
-    QStringList lines;
-    for (QTextBlock b = memo_account_balances_log->document()->begin(); b.isValid(); b = b.next())
-        lines << b.text();
+    // Everything the session logged, also the lines the memo no longer shows.
     QSaveFile file(path);
-    const QByteArray bytes = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !ctx_.core.cashier_handlers->log().write_to(file) ||
+        !file.commit())
         ctx_.desktop.warn(this, QStringLiteral("The log could not be saved to ") + path + QStringLiteral(": ") +
                                     file.errorString());
 }

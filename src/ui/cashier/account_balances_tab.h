@@ -39,13 +39,16 @@ public:
     StatusPanels *sb_account_balances = nullptr;
 
     void clear_log();
+    // Writes the whole log, not only what the memo shows.
     void save_log();
+    // Adds lines to the cashier's log.
     void append_log(const QStringList &lines);
     // Buttons, currency types and minimum follow the game data.
     void show_game_data();
 
 private:
     void show_balances();
+    void show_log_lines(const QStringList &lines);
 
     UiContext &ctx_;
 };

@@ -71,8 +71,6 @@ WithdrawFundsPage::WithdrawFundsPage(UiContext &ctx, QWidget *parent)
     connect(ctx.core.cashier_handlers.get(), &CashierHandlers::withdrawal_answered, this, &WithdrawFundsPage::reset_form);
     fill_currency_types();
     reset_form();
-    // Nothing typed yet: no red field before the player starts.
-    set_field_colours(e_withdraw_amount, true);
 }
 
 void WithdrawFundsPage::destination_toggled(QCheckBox *box, bool checked)
@@ -92,9 +90,13 @@ void WithdrawFundsPage::check_amount()
     const bool external = ckb_external_account->isChecked();
     const int minimum = withdrawal_minimum(external, ctx_.core.game.minimum_withdrawal);
     Q_EMIT minimum_shown(minimum);
-    const bool valid = withdrawal_amount_valid(e_withdraw_amount->text(), minimum,
-                                               ctx_.core.session.withdrawable_balance());
-    set_field_colours(e_withdraw_amount, valid);
+    const QString amount = e_withdraw_amount->text();
+    amount_typed_ = amount_typed_ || !amount.isEmpty();
+    const bool valid = withdrawal_amount_valid(amount, minimum, ctx_.core.session.withdrawable_balance());
+    // Red tells the player that what he typed cannot be withdrawn. A field
+    // nothing was typed into since the form started stays white, whenever
+    // the balances or the destination change.
+    set_field_colours(e_withdraw_amount, valid || !amount_typed_);
     const bool waiting = ctx_.core.cashier_handlers->withdrawal_pending();
     btn_request_withdrawal->setEnabled(valid && !waiting);
 }
@@ -122,6 +124,7 @@ void WithdrawFundsPage::reset_form()
     pnl_crypto_wallet->setVisible(true);
     cmb_currency_type->setCurrentIndex(-1);
     e_wallet_address->clear();
+    amount_typed_ = false;
     check_amount();
 }
 

@@ -22,7 +22,8 @@ class WithdrawFundsPage : public QWidget {
 public:
     explicit WithdrawFundsPage(UiContext &ctx, QWidget *parent = nullptr);
 
-    // The amount check; also shows the destination's minimum.
+    // The amount check, also after the balances change; shows the
+    // destination's minimum.
     void check_amount();
     // The currency types of the game data.
     void fill_currency_types();
@@ -48,6 +49,7 @@ private:
     void request_clicked();
 
     UiContext &ctx_;
+    bool amount_typed_ = false; // since the form started
 };
 
 } // namespace dk
