@@ -2,16 +2,24 @@
 // checks and the after-game load with good and bad parameters.
 
 #include "client_harness.h"
+#include "game_session.h"
 
 #include "core/table/bet_texts.h"
+#include "ui/rng/numbers_memo.h"
 #include "ui/rng/rng_tester.h"
 #include "ui/table/stat_label_grid.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 using namespace dk;
 using namespace dk::test;
@@ -61,7 +69,8 @@ private Q_SLOTS:
         QVERIFY(w->btn_generate_1000->isEnabled());
         QTest::mouseClick(w->btn_generate_1000, Qt::LeftButton);
         QCOMPARE(w->windowTitle(), QStringLiteral("RNG TESTER"));
-        const QString list = w->m_numbers->toPlainText();
+        const QString list = w->m_numbers->list();
+        QCOMPARE(w->m_numbers->toPlainText().remove(NumbersMemo::kBreak), list);
         QVERIFY(list.startsWith(start));
         QCOMPARE(list.count(u','), 999);
         QVERIFY(!list.endsWith(u','));
@@ -73,13 +82,49 @@ private Q_SLOTS:
         QCOMPARE(w->labels->label(145)->text(), QStringLiteral("Red: %1").arg(count_of(w, 145)));
     }
 
+    // However wide the window, every line of the list ends after a comma.
+    void numbers_are_never_split_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 150;
+        QTest::newRow("odd") << 333;
+        QTest::newRow("wide") << 720;
+    }
+    void numbers_are_never_split()
+    {
+        QFETCH(int, width);
+        ClientHarness h;
+        Tf_rng_tester *w = h.windows().rng_tester;
+        w->load_and_run(QStringLiteral("214013"), QStringLiteral("2531011"), QStringLiteral("1000"),
+                        QStringLiteral("G-1"));
+        w->show();
+        w->resize(width + 200, w->height());
+        w->m_numbers->setFixedWidth(width);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QTextBlock block = w->m_numbers->document()->firstBlock();
+        const QString shown = block.text();
+        // Laid out for the memo's width.
+        w->m_numbers->document()->documentLayout()->blockBoundingRect(block);
+        const QTextLayout *layout = block.layout();
+        QVERIFY(layout->lineCount() > 1);
+        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QString text = shown.mid(line.textStart(), line.textLength()).remove(NumbersMemo::kBreak);
+            QVERIFY2(text.endsWith(u','), qPrintable(QStringLiteral("line %1: %2").arg(i).arg(text)));
+        }
+        // What the player copies is the list itself.
+        w->m_numbers->selectAll();
+        w->m_numbers->copy();
+        QCOMPARE(QApplication::clipboard()->text(), w->m_numbers->list());
+    }
+
     void load_and_run_from_the_game()
     {
         ClientHarness h;
         Tf_rng_tester *w = h.windows().rng_tester;
         w->load_and_run(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("G-42"));
         QCOMPARE(w->windowTitle(), QStringLiteral("RNG Tester | Game Id: G-42"));
-        QCOMPARE(w->m_numbers->toPlainText(), QStringList(1000, QStringLiteral("0")).join(u','));
+        QCOMPARE(w->m_numbers->list(), QStringList(1000, QStringLiteral("0")).join(u','));
         for (int code = 0; code < kBetCount; ++code) {
             const bool covers_zero = QList<int>({0, 37, 38, 39, 119, 120, 156}).contains(code);
             QCOMPARE(count_of(w, code), covers_zero ? 1000 : 0);
@@ -98,6 +143,24 @@ private Q_SLOTS:
         w->load_and_run(QStringLiteral("-1"), QStringLiteral("-1"), QStringLiteral("-1"), QStringLiteral("G-44"));
         QCOMPARE(w->windowTitle(), QStringLiteral("RNG Tester | Game Id: G-44"));
         QVERIFY(w->btn_generate_1000->isEnabled());
+    }
+
+    // A watched game is offered by the time it was scheduled to start, as
+    // the server gave it, not by when this client first saw a round of it.
+    void watched_games_show_their_start()
+    {
+        GameSession s;
+        QVERIFY(s.ok);
+        LoadGameLine load; // G100, started at 10:00:00, the server's clock at 10:05:00
+        QVERIFY(s.play(load.line()));
+        QVERIFY(s.play({QStringLiteral("qz_round_start&1"), QStringLiteral("qz_round_stop&1&17"),
+                        QStringLiteral("qz_after_game&214013&2531011&1000&17")}));
+        Tf_rng_tester *w = s.h.windows().rng_tester;
+        w->show();
+        QCOMPARE(w->cmb_load_game->count(), 2);
+        const QString item = w->cmb_load_game->itemText(1);
+        const QRegularExpression start_time(QStringLiteral("^G100  \\(\\d{4}-\\d\\d-\\d\\d 10:00:00\\)$"));
+        QVERIFY2(start_time.match(item).hasMatch(), qPrintable(item));
     }
 
     void field_checks()

@@ -14,12 +14,17 @@ AdminHandlers::AdminHandlers(ClientCore &core)
     })
 {
     GameState &g = core.game;
-    QObject::connect(&g, &GameState::landed_number_pushed, &journal,
-                     [this, &g](const QString &number) { journal.record_round(g.game_id, g.current_round, number); });
-    QObject::connect(&g, &GameState::rng_requested, &journal,
-                     [this](const QString &k1, const QString &k2, const QString &seed, const QString &game_id) {
-                         journal.record_parameters(game_id, k1, k2, seed);
-                     });
+    const auto start_of_game = [&g] {
+        return game_start_stamp(QDateTime::currentDateTime(), g.server_moment, g.game_start_moment);
+    };
+    QObject::connect(&g, &GameState::landed_number_pushed, &journal, [this, &g, start_of_game](const QString &number) {
+        journal.record_round(g.game_id, g.current_round, number, start_of_game());
+    });
+    QObject::connect(
+        &g, &GameState::rng_requested, &journal,
+        [this, &g, start_of_game](const QString &k1, const QString &k2, const QString &seed, const QString &game_id) {
+            journal.record_parameters(game_id, k1, k2, seed, game_id == g.game_id ? start_of_game() : QString());
+        });
 
     Dispatcher &d = core.dispatcher;
     d.on(u"qz_get_games_responce", [this](const QString &line) { games.on_response(line); });

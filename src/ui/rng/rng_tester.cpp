@@ -5,6 +5,7 @@
 #include "core/rng/rng.h"
 #include "core/session/client_core.h"
 #include "core/table/bet_texts.h"
+#include "ui/rng/numbers_memo.h"
 #include "ui/table/stat_label_grid.h"
 #include "ui/widgets/desktop.h"
 
@@ -15,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -67,9 +67,8 @@ Tf_rng_tester::Tf_rng_tester(UiContext &ctx, QWidget *parent)
     });
 
     auto *numbers_heading = new QLabel(QStringLiteral("Generated Random Numbers:"), this);
-    m_numbers = new QPlainTextEdit(this);
-    m_numbers->setObjectName(QStringLiteral("m_numbers"));
-    m_numbers->setReadOnly(true);
+    m_numbers = new NumbersMemo(QStringLiteral("m_numbers"), this);
+    m_numbers->setAccessibleName(numbers_heading->text());
     m_numbers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_numbers->setMaximumHeight(120);
 
@@ -114,7 +113,7 @@ void Tf_rng_tester::refresh_watched_games()
     cmb_load_game->clear();
     cmb_load_game->addItem(QStringLiteral("-"));
     for (const WatchedGame &g : ctx_.core.admin_handlers->journal.finished_games()) {
-        cmb_load_game->addItem(g.game_id + QStringLiteral("  (") + g.watched_at + u')', g.game_id);
+        cmb_load_game->addItem(g.game_id + QStringLiteral("  (") + g.start_text() + u')', g.game_id);
         cmb_load_game->setItemData(cmb_load_game->count() - 1, QStringList{g.k1, g.k2, g.seed}, Qt::UserRole + 1);
     }
     const int at = cmb_load_game->findData(current);
@@ -172,7 +171,7 @@ void Tf_rng_tester::generate(std::int32_t k1, std::int32_t k2, std::int32_t seed
 {
     const RngRun run = generate_numbers(k1, k2, seed, count);
     labels->set_counts(run.counts, false);
-    m_numbers->setPlainText(run.list_text());
+    m_numbers->set_list(run.list_text());
 }
 
 void Tf_rng_tester::load_and_run(const QString &k1, const QString &k2, const QString &seed, const QString &game_id)

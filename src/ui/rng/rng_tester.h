@@ -8,11 +8,11 @@
 
 class QComboBox;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace dk {
 
+class NumbersMemo;
 class StatLabelGrid;
 
 // Reproduces a finished game's numbers from its published generator
@@ -35,7 +35,7 @@ public:
     // The games this client watched to the end, newest first: choosing one
     // loads its parameters and generates its numbers.
     QComboBox *cmb_load_game = nullptr;
-    QPlainTextEdit *m_numbers = nullptr;
+    NumbersMemo *m_numbers = nullptr;
     StatLabelGrid *labels = nullptr;
 
     // Renews the choice of watched games from the journal.
