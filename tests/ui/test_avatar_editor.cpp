@@ -195,6 +195,75 @@ private Q_SLOTS:
         QCOMPARE(t.cut(), t.under_frame());
     }
 
+    // Minimised and restored, the editor goes on where the player was: the
+    // picture, the frame and its cut, the zoom, the places of both windows.
+    void minimised_and_restored_it_goes_on()
+    {
+        Editor t;
+        t.load(QStringLiteral("large.jpg"), picture_jpeg(1000, 800));
+        QTest::mouseClick(t.e->btn_minimize_my_avatar, Qt::LeftButton);
+        t.drag_by(QPoint(2000, 2000));
+        Tf_my_account *a = t.h.windows().my_account;
+        a->move(a->pos() + QPoint(-20, 15));
+        t.e->move(t.e->pos() + QPoint(25, -10));
+        const QString title = t.e->windowTitle();
+        const QPoint frame = t.e->frame().position();
+        const QImage cut = t.cut();
+        const QPoint editor_at = t.e->pos();
+        const QPoint account_at = a->pos();
+        const int scrolled = t.e->scbx_my_tmp_avatar->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+
+        t.e->setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        t.e->setWindowState(Qt::WindowNoState);
+        QCoreApplication::processEvents();
+
+        QVERIFY(t.e->isVisible());
+        QCOMPARE(t.e->windowTitle(), title);
+        QCOMPARE(t.e->frame().position(), frame);
+        QCOMPARE(t.e->img_my_tmp_avatar->size(), QSize(900, 720));
+        QCOMPARE(t.cut(), cut);
+        QCOMPARE(t.h.windows().my_dashboard->img_my_avatar->picture(), cut);
+        QVERIFY(t.e->btn_upload_my_avatar->isVisible());
+        QCOMPARE(t.e->scbx_my_tmp_avatar->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(t.e->pos(), editor_at);
+        QCOMPARE(a->pos(), account_at);
+    }
+
+    // The frame is kept in view from where the box shows the picture now:
+    // what the player scrolled to, and for a new picture its top left, never
+    // a position left over from before.
+    void the_box_scrolls_from_where_the_player_is()
+    {
+        Editor t;
+        QScrollBar *across = t.e->scbx_my_tmp_avatar->horizontalScrollBar();
+        QScrollBar *down = t.e->scbx_my_tmp_avatar->verticalScrollBar();
+        t.load(QStringLiteral("large.jpg"), picture_jpeg(1000, 800));
+        t.drag_by(QPoint(170, 130)); // the frame at (300, 200)
+        QCOMPARE(t.e->frame().position(), QPoint(300, 200));
+        QCOMPARE(QPoint(across->value(), down->value()), QPoint(40, 60));
+        // The player scrolls by the bars; the frame is still wholly in view.
+        across->setValue(100);
+        down->setValue(0);
+        QTest::keyClick(t.e, Qt::Key_Right);
+        QCOMPARE(t.e->frame().position(), QPoint(301, 200));
+        QCOMPARE(QPoint(across->value(), down->value()), QPoint(100, 60));
+        QCOMPARE(t.cut(), t.under_frame());
+
+        // Far down the previous picture, then another one: it starts at its
+        // top left, and so does the next move.
+        t.drag_by(QPoint(2000, 2000));
+        QCOMPARE(QPoint(across->value(), down->value()), QPoint(440, 360));
+        t.load(QStringLiteral("smaller.jpg"), picture_jpeg(700, 600));
+        QCOMPARE(QPoint(across->value(), down->value()), QPoint(0, 0));
+        QCOMPARE(t.e->frame().position(), QPoint(130, 70));
+        QTest::keyClick(t.e, Qt::Key_Down);
+        QCOMPARE(QPoint(across->value(), down->value()), QPoint(0, 0));
+        QCOMPARE(t.e->frame().position(), QPoint(130, 71));
+        QCOMPARE(t.cut(), t.under_frame());
+    }
+
     void a_small_picture_is_refused()
     {
         Editor t;

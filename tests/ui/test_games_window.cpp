@@ -4,6 +4,7 @@
 
 #include "game_session.h"
 
+#include "core/account/avatar_codec.h"
 #include "core/admin/admin_handlers.h"
 #include "ui/admin/games.h"
 #include "ui/widgets/avatar_image.h"
@@ -187,6 +188,46 @@ private Q_SLOTS:
         QVERIFY(s.play(QStringLiteral("qz_get_games_responce&1&") + record_list({shortened}) + QStringLiteral("&1")));
         QCOMPARE(w.dbg_games->model()->rowCount(), 0);
         QCOMPARE(w.sb_games->panel(0), QStringLiteral("Results Count: 0"));
+    }
+
+    // A picture that arrives later fills its places and leaves the caption
+    // as it stands: the selected game's, or the round's notice.
+    void a_late_picture_leaves_the_caption_data()
+    {
+        QTest::addColumn<bool>("round_open");
+        QTest::newRow("between rounds") << false;
+        QTest::newRow("during a round") << true;
+    }
+    void a_late_picture_leaves_the_caption()
+    {
+        QFETCH(bool, round_open);
+        GameSession s;
+        QVERIFY(s.ok);
+        s.write_default_pictures();
+        Tf_games &w = *s.h.windows().games;
+        QVERIFY(s.play(LoadGameLine{}.line()));
+        w.show();
+        std::array<Room, 4> rooms;
+        rooms[3].status = QStringLiteral("2");
+        rooms[3].keepers[0] = {QStringLiteral("800"), QStringLiteral("bob"), kDigest, QStringLiteral("`"),
+                               QStringLiteral("`"), QStringLiteral("3100")};
+        QVERIFY(s.play(QStringLiteral("qz_get_games_responce&1&") +
+                       record_list({game_values(QStringLiteral("G-7"), QStringLiteral("10:00:00"), rooms)}) +
+                       QStringLiteral("&1")));
+        if (round_open)
+            QVERIFY(s.play(QStringLiteral("qz_round_start&4")));
+        const QString caption = w.windowTitle();
+        QVERIFY(caption.contains(round_open ? QStringLiteral("Search functionality")
+                                            : QStringLiteral("K1: 214013 / K2: 2531011 / Rand Seed: 1000")));
+        auto *picture = w.findChild<AvatarImage *>(QStringLiteral("img_player_avatar_kp1_r100_"));
+        QCOMPARE(picture->file(), s.h.home() + QStringLiteral("dpa.jpg"));
+
+        QImage bob(16, 16, QImage::Format_RGB32);
+        bob.fill(Qt::red);
+        QVERIFY(s.play(QStringLiteral("qz_download_avatar_responce&<player_name>bob</player_name><avatar>") +
+                       encode_avatar_text(encode_jpeg_picture(bob)) + QStringLiteral("</avatar>")));
+        QCOMPARE(picture->file(), s.h.core().session.avatars_folder + QStringLiteral("bob.jpg"));
+        QCOMPARE(w.windowTitle(), caption);
     }
 
     void no_search_during_a_round()

@@ -28,6 +28,9 @@ public:
 
     void set_viewport(QSize viewport) { viewport_ = viewport; }
     QSize viewport() const { return viewport_; }
+    // The player scrolled the box himself: clamp() keeps the frame in view
+    // from there.
+    void set_scroll(QPoint scroll) { scroll_ = scroll; }
 
     // One step changes each side by a tenth of its displayed length, the
     // fraction dropped. Zoom in only up to below the source size, zoom out

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -215,6 +216,10 @@ void Tf_my_account::btn_sendClick()
 void Tf_my_account::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Restored from the task bar, the form goes on as the player left it;
+    // only an opening starts it over.
+    if (event->spontaneous())
+        return;
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
     ctx_.core.account_handlers->account_request_pending = false;

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 
 namespace dk {
 
@@ -95,6 +96,9 @@ void Tf_referral::btn_exitClick()
 void Tf_referral::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Restored from the task bar, the dialog stays where the player put it.
+    if (event->spontaneous())
+        return;
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
     e_referral_code->setFocus();

@@ -15,15 +15,18 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -150,6 +153,15 @@ Tf_set_my_avatar::Tf_set_my_avatar(UiContext &ctx, QWidget *parent)
         if (code == u"0")
             hide();
     });
+    // The box scrolls by its bars and the wheel too; the frame is kept in
+    // view from what the player sees, not from where the editor last put it.
+    for (QScrollBar *bar : {scbx_my_tmp_avatar->horizontalScrollBar(), scbx_my_tmp_avatar->verticalScrollBar()}) {
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (!placing_)
+                frame_.set_scroll({scbx_my_tmp_avatar->horizontalScrollBar()->value(),
+                                   scbx_my_tmp_avatar->verticalScrollBar()->value()});
+        });
+    }
     frame_.set_viewport(kViewport);
     clear_picture();
 }
@@ -174,6 +186,10 @@ void Tf_set_my_avatar::open_beside_account()
 void Tf_set_my_avatar::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Restored from the task bar, the editor goes on where the player was;
+    // only an opening starts it afresh.
+    if (event->spontaneous())
+        return;
     setWindowTitle(caption(QStringLiteral(" | Load Your Avatar and Upload It to Server")));
     clear_picture();
     pnl_set_my_avatar_buttons->setEnabled(true);
@@ -185,6 +201,9 @@ void Tf_set_my_avatar::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     dragging_ = false;
+    // Minimised, it is still open: the mirrors keep the cut.
+    if (event->spontaneous())
+        return;
     // Back to the saved avatar (or the default picture) everywhere, and the
     // account window to the middle of the screen again.
     if (QWidget *account = ctx_.windows.my_account; account && account->isVisible()) {
@@ -288,6 +307,9 @@ void Tf_set_my_avatar::clear_picture()
 
 void Tf_set_my_avatar::show_displayed()
 {
+    // The box clamps the old picture's scroll position to the new size on
+    // the way; the frame's own (the top left) is the one that counts.
+    const QScopedValueRollback placing(placing_, true);
     img_my_avatar_resized->set_picture(working_);
     img_my_tmp_avatar->setPixmap(QPixmap::fromImage(working_));
     // Without a picture the box shows nothing to scroll and the frame sits
@@ -300,6 +322,7 @@ void Tf_set_my_avatar::show_displayed()
 
 void Tf_set_my_avatar::cut()
 {
+    const QScopedValueRollback placing(placing_, true);
     const QRect square = frame_.clamp();
     pnl_my_tmp_avatar->move(frame_.position());
     scbx_my_tmp_avatar->horizontalScrollBar()->setValue(frame_.scroll().x());

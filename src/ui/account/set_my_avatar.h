@@ -66,6 +66,7 @@ private:
     QImage source_;  // the picture as loaded: the base of every zoom step
     QImage working_; // the source stretched to the displayed size
     bool dragging_ = false;
+    bool placing_ = false; // the editor itself sets the scroll bars
     QPointF grab_point_;
     QPoint grab_position_;
 };

@@ -9,8 +9,10 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
@@ -126,6 +128,12 @@ void Tf_admin_module::show_srs()
 
 void Tf_admin_module::showEvent(QShowEvent *event)
 {
+    // Minimised and restored, the window stays where it was, on its tab, and
+    // the statistics go on refreshing.
+    if (event->spontaneous()) {
+        QWidget::showEvent(event);
+        return;
+    }
     if (QScreen *s = screen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(s->availableGeometry().center());
@@ -141,7 +149,8 @@ void Tf_admin_module::showEvent(QShowEvent *event)
 
 void Tf_admin_module::hideEvent(QHideEvent *event)
 {
-    srs_timer->stop();
+    if (!event->spontaneous())
+        srs_timer->stop();
     QWidget::hideEvent(event);
 }
 

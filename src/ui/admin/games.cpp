@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -111,10 +112,12 @@ Tf_games::Tf_games(UiContext &ctx, QWidget *parent)
     connect(btn_verify_game, &QPushButton::clicked, this, &Tf_games::verify_clicked);
     connect(&history, &GamesHistory::waiting_changed, this, &Tf_games::update_buttons);
     connect(&history, &GamesHistory::games_changed, this, &Tf_games::games_changed);
-    // A picture that arrives after the game was shown replaces its default.
+    // A picture that arrives after the game was shown replaces its default;
+    // the caption and the pages stay as they are (a round may have taken the
+    // caption since).
     connect(&ctx.core.avatars, &AvatarCache::avatar_stored, this, [this] {
-        if (current_game())
-            show_current_game();
+        if (const GameRecord *game = current_game())
+            show_places(*game);
     });
 }
 
@@ -126,7 +129,8 @@ const GameRecord *Tf_games::current_game() const
 
 void Tf_games::showEvent(QShowEvent *event)
 {
-    if (ctx_.core.admin_handlers->games.games().isEmpty()) {
+    // A restore from the task bar keeps the picked day and the caption.
+    if (!event->spontaneous() && ctx_.core.admin_handlers->games.games().isEmpty()) {
         setWindowTitle(QStringLiteral("GAMES BY DATE"));
         sb_games->set_panel(0, QStringLiteral("Games: -"));
         const QDate today = QDate::currentDate();
@@ -187,12 +191,19 @@ void Tf_games::show_current_game()
     if (!game)
         return;
     setWindowTitle(game_caption(*game));
+    for (std::size_t i = 0; i < rooms.size(); ++i) {
+        if (const QString page = result_page(game->rooms[i]); !page.isEmpty())
+            rooms[i]->set_page(page);
+    }
+    show_places(*game);
+}
+
+void Tf_games::show_places(const GameRecord &game)
+{
     const AvatarCache &avatars = ctx_.core.avatars;
     for (std::size_t i = 0; i < rooms.size(); ++i) {
         RoomInfoPanel *panel = rooms[i];
-        const RoomResult &result = game->rooms[i];
-        if (const QString page = result_page(result); !page.isEmpty())
-            panel->set_page(page);
+        const RoomResult &result = game.rooms[i];
         for (std::size_t k = 0; k < 3; ++k) {
             const KeeperResult &keeper = result.keepers[k];
             show_place(panel->keepers[k], keeper, avatars);

@@ -49,6 +49,8 @@ private:
     void verify_clicked();
     void games_changed();
     void show_current_game();
+    // The keeper and dasher places: names, winnings and pictures.
+    void show_places(const GameRecord &game);
     void update_buttons();
 
     UiContext &ctx_;

@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -46,6 +47,9 @@ Tf_cashier::Tf_cashier(UiContext &ctx, QWidget *parent)
 void Tf_cashier::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Restored from the task bar, the window keeps its place and size.
+    if (event->spontaneous())
+        return;
     if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
         resize(size().boundedTo(available.size()));

@@ -154,6 +154,8 @@ void Tf_login::btn_exitClick()
 void Tf_login::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (event->spontaneous()) // restored from the task bar: it stays where it was
+        return;
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
     e_password->setFocus();

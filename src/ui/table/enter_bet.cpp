@@ -140,6 +140,8 @@ QString Tf_enter_bet::value_text() const
 void Tf_enter_bet::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (event->spontaneous()) // restored from the task bar: the amount stays
+        return;
     e_bet_value->setText(QStringLiteral("0"));
     // The text may already be "0" (a refused entry left it so, in red), and
     // then setting it again reports no change: colour it here.
