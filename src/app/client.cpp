@@ -35,7 +35,6 @@
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QStandardPaths>
 
 namespace dk {
 
@@ -57,6 +56,8 @@ Client::Client(ClientSettings settings, ClientServices services, QObject *parent
     desktop_ = services.desktop;
     core_ = std::make_unique<ClientCore>(std::move(settings), *services.sound, *services.machine_ids);
     prepare_session();
+    if (auto *qt_desktop = dynamic_cast<QtDesktop *>(own_desktop_.get()))
+        qt_desktop->set_save_folder(core_->session.logs_folder);
     if (auto *qt_sound = dynamic_cast<QtSound *>(own_sound_.get())) {
         QStringList files;
         for (const QString &f : shipped_sound_files())
@@ -115,12 +116,19 @@ void Client::prepare_session()
     formats.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
     QLocale::setDefault(formats);
     SessionState &s = core_->session;
+    // The serial number, the game logs and the avatars are the player's
+    // business only, whichever part of the client writes them.
+    keep_new_files_private();
     const QString program_folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    set_local_files(s, resolve_application_folder(core_->settings.home_dir, program_folder,
-                                                  QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)));
+    const bool own_folder = core_->settings.home_dir.isEmpty();
+    set_local_files(s, resolve_application_folder(core_->settings.home_dir, default_application_folder()));
     // The options window reads its file and may start the background sound
     // while the windows are made, so the files must be in place first.
     make_local_folders(s);
+    if (own_folder) {
+        make_private(s.application_folder);
+        adopt_files_beside_program(program_folder, s.application_folder);
+    }
     install_missing_files(shipped_files_folder(program_folder), s.application_folder);
     s.machine_id_bios = clean_machine_id(core_->machine_ids.bios_serial());
     s.machine_id_disk = clean_machine_id(core_->machine_ids.disk_serial(s.application_folder));

@@ -171,12 +171,10 @@ private Q_SLOTS:
 
     void the_application_folder()
     {
-        QTemporaryDir home, program, data;
-        QCOMPARE(resolve_application_folder(home.path(), program.path(), data.path()), home.path() + u'/');
-        QCOMPARE(resolve_application_folder({}, program.path(), data.path()), program.path() + u'/');
-        // A program folder that cannot be written gives the user's data folder.
-        QCOMPARE(resolve_application_folder({}, program.path() + QStringLiteral("/missing"), data.path()),
-                 data.path() + u'/');
+        QTemporaryDir home, data;
+        QCOMPARE(resolve_application_folder(home.path(), data.path()), home.path() + u'/');
+        // Without a home folder: the user's data folder, never the program's.
+        QCOMPARE(resolve_application_folder({}, data.path()), data.path() + u'/');
         SessionState s;
         set_local_files(s, home.path());
         QCOMPARE(s.settings_file, home.path() + QStringLiteral("/dk-roulette.qz"));

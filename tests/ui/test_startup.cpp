@@ -2,7 +2,10 @@
 
 #include "app/default_services.h"
 #include "app/single_instance.h"
+#include "core/account/avatar_codec.h"
+#include "core/session/client_core.h"
 #include "core/session/local_files.h"
+#include "core/session/options_store.h"
 #include "ui/account/my_account.h"
 #include "ui/account/referral.h"
 #include "ui/account/rule_edit.h"
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QSysInfo>
@@ -21,6 +25,7 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace dk;
 
@@ -32,6 +37,40 @@ bool write_file(const QString &path, const QByteArray &bytes)
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
+
+unsigned mode_of(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A client started as players start it: no --home, an ordinary file-creation
+// mask, and the player's data folder from the environment.
+struct PlayersClient {
+    explicit PlayersClient(const QString &data_home = QString())
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data_home.isEmpty() ? data.path() : data_home));
+        ::umask(022);
+        ClientSettings settings;
+        ClientServices services;
+        services.sound = &sound;
+        services.machine_ids = &ids;
+        services.desktop = &desktop;
+        client = std::make_unique<Client>(settings, services);
+    }
+    ~PlayersClient()
+    {
+        client.reset();
+        qunsetenv("XDG_DATA_HOME");
+    }
+    SessionState &session() { return client->core().session; }
+
+    QTemporaryDir data;
+    RecordingSound sound;
+    FixedMachineIds ids{QStringLiteral("B"), QStringLiteral("D")};
+    test::ScriptedDesktop desktop;
+    std::unique_ptr<Client> client;
+};
 
 } // namespace
 
@@ -149,6 +188,198 @@ private Q_SLOTS:
         QVERIFY(guard.acquire());
         SingleInstance other(key);
         QVERIFY(!other.acquire());
+    }
+
+    void the_players_data_folder_data()
+    {
+        QTest::addColumn<QString>("xdg_data_home");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("XDG_DATA_HOME") << "/srv/data" << "/srv/data/dk-roulette/";
+        QTest::newRow("unset") << "" << "/home/anna/.local/share/dk-roulette/";
+        QTest::newRow("relative, ignored") << "data" << "/home/anna/.local/share/dk-roulette/";
+    }
+    void the_players_data_folder()
+    {
+        QFETCH(QString, xdg_data_home);
+        QFETCH(QString, folder);
+        QCOMPARE(default_application_folder(xdg_data_home, QStringLiteral("/home/anna")), folder);
+    }
+
+    // Installed or portable, the client's files go to the player's data
+    // folder, never beside the program (which root could write).
+    void the_client_keeps_its_files_in_the_players_data_folder()
+    {
+        PlayersClient p;
+        QCOMPARE(p.session().application_folder, p.data.path() + QStringLiteral("/dk-roulette/"));
+        QCOMPARE(p.session().settings_file, p.data.path() + QStringLiteral("/dk-roulette/dk-roulette.qz"));
+        QCOMPARE(p.session().options_file, p.data.path() + QStringLiteral("/dk-roulette/dk-roulette.ini"));
+        QCOMPARE(p.session().logs_folder, p.data.path() + QStringLiteral("/dk-roulette/logs/"));
+        QVERIFY(QFileInfo::exists(p.session().application_folder + QStringLiteral("dpa.jpg")));
+        QVERIFY(!QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/logs")));
+    }
+
+    void files_and_folders_are_private_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<unsigned>("mode");
+        QTest::newRow("application folder") << "dk-roulette" << 0700u;
+        QTest::newRow("logs folder") << "dk-roulette/logs" << 0700u;
+        QTest::newRow("avatars folder") << "dk-roulette/avatars" << 0700u;
+        QTest::newRow("a shipped sound") << "dk-roulette/round_start.wav" << 0600u;
+        QTest::newRow("settings") << "dk-roulette/dk-roulette.qz" << 0600u;
+        QTest::newRow("options") << "dk-roulette/dk-roulette.ini" << 0600u;
+        QTest::newRow("an avatar") << "dk-roulette/avatars/anna.jpg" << 0600u;
+        QTest::newRow("any other file the client makes") << "dk-roulette/logs/game.txt" << 0600u;
+    }
+    void files_and_folders_are_private()
+    {
+        QFETCH(QString, what);
+        QFETCH(unsigned, mode);
+        PlayersClient p;
+        QVERIFY(write_serial_number(p.session().settings_file, QStringLiteral("SN-1")));
+        QVERIFY(write_options(p.session().options_file, p.client->core().options));
+        const QByteArray picture = "a picture";
+        QCOMPARE(p.client->core().avatars.store_download(
+                     QStringLiteral("qz_download_avatar_responce&<player_name>anna</player_name><avatar>") +
+                     encode_avatar_text(picture) + QStringLiteral("</avatar>")),
+                 QStringLiteral("anna"));
+        QSaveFile log(p.session().logs_folder + QStringLiteral("game.txt"));
+        QVERIFY(log.open(QIODevice::WriteOnly) && log.write("round 1") == 7 && log.commit());
+        QCOMPARE(mode_of(p.data.filePath(what)), mode);
+    }
+
+    void an_existing_data_folder_is_closed_and_a_named_home_left_alone()
+    {
+        QTemporaryDir data;
+        QVERIFY(QDir(data.path()).mkpath(QStringLiteral("dk-roulette/logs")));
+        for (const QString &f : {QStringLiteral("dk-roulette"), QStringLiteral("dk-roulette/logs")})
+            QVERIFY(::chmod(QFile::encodeName(data.filePath(f)).constData(), 0755) == 0);
+        QVERIFY(write_file(data.filePath(QStringLiteral("dk-roulette/dk-roulette.qz")), "[PLAYER]\nSN=1\n"));
+        QVERIFY(::chmod(QFile::encodeName(data.filePath(QStringLiteral("dk-roulette/dk-roulette.qz"))).constData(), 0644) == 0);
+        {
+            PlayersClient p(data.path());
+            QCOMPARE(p.session().application_folder, data.path() + QStringLiteral("/dk-roulette/"));
+        }
+        QCOMPARE(mode_of(data.filePath(QStringLiteral("dk-roulette"))), 0700u);
+        QCOMPARE(mode_of(data.filePath(QStringLiteral("dk-roulette/logs"))), 0700u);
+        QCOMPARE(mode_of(data.filePath(QStringLiteral("dk-roulette/dk-roulette.qz"))), 0600u);
+        // A folder the player names with --home keeps its own mode; what the
+        // client puts in it is private.
+        QTemporaryDir home;
+        QVERIFY(::chmod(QFile::encodeName(home.path()).constData(), 0755) == 0);
+        SessionState s;
+        set_local_files(s, home.path());
+        QVERIFY(make_local_folders(s));
+        QCOMPARE(mode_of(home.path()), 0755u);
+        QCOMPARE(mode_of(s.logs_folder), 0700u);
+    }
+
+    void settings_left_beside_a_portable_program_are_adopted_data()
+    {
+        QTest::addColumn<QString>("beside");
+        QTest::addColumn<bool>("already_there");
+        QTest::addColumn<int>("copied");
+        QTest::newRow("settings and options") << "files" << false << 2;
+        QTest::newRow("the data folder has its own") << "files" << true << 1;
+        QTest::newRow("links are not followed") << "links" << false << 0;
+        QTest::newRow("nothing beside") << "" << false << 0;
+    }
+    void settings_left_beside_a_portable_program_are_adopted()
+    {
+        QFETCH(QString, beside);
+        QFETCH(bool, already_there);
+        QFETCH(int, copied);
+        QTemporaryDir program, data, elsewhere;
+        if (beside == u"files") {
+            QVERIFY(write_file(program.filePath(QStringLiteral("dk-roulette.qz")), "[PLAYER]\nSN=OLD-1\n"));
+            QVERIFY(write_file(program.filePath(QStringLiteral("dk-roulette.ini")), "[Sound]\nBackground_Sound=1\n"));
+        } else if (beside == u"links") {
+            QVERIFY(write_file(elsewhere.filePath(QStringLiteral("x")), "[PLAYER]\nSN=LINKED\n"));
+            QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("x")), program.filePath(QStringLiteral("dk-roulette.qz"))));
+        }
+        if (already_there)
+            QVERIFY(write_file(data.filePath(QStringLiteral("dk-roulette.qz")), "[PLAYER]\nSN=NEW-2\n"));
+        QCOMPARE(adopt_files_beside_program(program.path(), data.path()), copied);
+        if (beside == u"files") {
+            QCOMPARE(read_serial_number(data.filePath(QStringLiteral("dk-roulette.qz"))),
+                     already_there ? QStringLiteral("NEW-2") : QStringLiteral("OLD-1"));
+            QCOMPARE(mode_of(data.filePath(QStringLiteral("dk-roulette.ini"))), 0600u);
+        }
+    }
+
+    void the_lock_folder_is_the_users_own_data()
+    {
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<QString>("expected"); // "runtime", "fallback" or "none"
+        QTest::newRow("a private XDG_RUNTIME_DIR") << "private" << "runtime";
+        QTest::newRow("no XDG_RUNTIME_DIR") << "unset" << "fallback";
+        QTest::newRow("one others may enter") << "open" << "fallback";
+        QTest::newRow("a link") << "link" << "fallback";
+        QTest::newRow("a relative path") << "relative" << "fallback";
+        QTest::newRow("the fallback is a link someone left") << "squatted" << "none";
+    }
+    void the_lock_folder_is_the_users_own()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        const QString run = root.filePath(QStringLiteral("run"));
+        const QString temp = root.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(run) && QDir().mkpath(temp));
+        QVERIFY(::chmod(QFile::encodeName(run).constData(), runtime == u"open" ? 0755 : 0700) == 0);
+        QString given = run;
+        if (runtime == u"unset")
+            given.clear();
+        else if (runtime == u"link") {
+            given = root.filePath(QStringLiteral("run-link"));
+            QVERIFY(QFile::link(run, given));
+        } else if (runtime == u"relative")
+            given = QStringLiteral("run");
+        const QString fallback = temp + QStringLiteral("/dk-roulette-%1").arg(::geteuid());
+        if (runtime == u"squatted")
+            QVERIFY(QFile::link(root.path(), fallback));
+        const QString folder = user_runtime_folder(runtime == u"squatted" ? QString() : given, temp);
+        if (expected == u"runtime")
+            QCOMPARE(folder, run);
+        else if (expected == u"fallback") {
+            QCOMPARE(folder, fallback);
+            QCOMPARE(mode_of(fallback), 0700u);
+        } else {
+            QCOMPARE(folder, QString());
+            // No folder to trust: the check cannot be made, and the player
+            // is not kept out by it.
+            SingleInstance guard(QStringLiteral("dk-test"), folder);
+            QVERIFY(guard.acquire());
+        }
+    }
+
+    void the_lock_follows_xdg_runtime_dir()
+    {
+        QTemporaryDir run;
+        QVERIFY(::chmod(QFile::encodeName(run.path()).constData(), 0700) == 0);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run.path()));
+        SingleInstance guard(QStringLiteral("dk-roulette-SemaphoreName"));
+        qunsetenv("XDG_RUNTIME_DIR");
+        QCOMPARE(guard.lock_file_name(), run.filePath(QStringLiteral("dk-roulette-SemaphoreName.lock")));
+        QVERIFY(guard.acquire());
+        QVERIFY(QFileInfo::exists(guard.lock_file_name()));
+        QVERIFY(QFileInfo::exists(guard.socket_name()));
+        QVERIFY(!QFileInfo::exists(QDir::temp().filePath(QStringLiteral("dk-roulette-SemaphoreName.lock"))));
+    }
+
+    void two_users_each_run_their_client()
+    {
+        QTemporaryDir anna, bob;
+        const QString key = QStringLiteral("dk-roulette-SemaphoreName");
+        SingleInstance annas(key, anna.path());
+        SingleInstance bobs(key, bob.path());
+        QVERIFY(annas.acquire());
+        QVERIFY(bobs.acquire());
+        QSignalSpy raised(&bobs, &SingleInstance::raise_requested);
+        SingleInstance bobs_second(key, bob.path());
+        QVERIFY(!bobs_second.acquire());
+        QVERIFY(bobs_second.ask_first_to_raise());
+        QTRY_COMPARE(raised.size(), 1);
     }
 
     void linux_identifiers_come_from_sysfs_and_udev()

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace dk {
 namespace {
 
@@ -54,13 +57,24 @@ const QStringList &shipped_picture_files()
     return files;
 }
 
-QString resolve_application_folder(const QString &home_dir, const QString &program_folder,
-                                   const QString &user_data_folder)
+QString default_application_folder(const QString &xdg_data_home, const QString &home)
+{
+    // The base directory specification ignores a relative XDG_DATA_HOME.
+    const QString base = !xdg_data_home.isEmpty() && QDir::isAbsolutePath(xdg_data_home)
+                             ? xdg_data_home
+                             : home + QStringLiteral("/.local/share");
+    return with_slash(QDir::cleanPath(base + u'/' + kProgramFileName.toString()));
+}
+
+QString default_application_folder()
+{
+    return default_application_folder(qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
+}
+
+QString resolve_application_folder(const QString &home_dir, const QString &user_data_folder)
 {
     if (!home_dir.isEmpty())
         return with_slash(QDir(home_dir).absolutePath());
-    if (writable_folder(program_folder))
-        return with_slash(QDir(program_folder).absolutePath());
     return with_slash(QDir(user_data_folder).absolutePath());
 }
 
@@ -74,15 +88,69 @@ void set_local_files(SessionState &session, const QString &application_folder)
     session.avatars_folder = session.application_folder + QStringLiteral("avatars/");
 }
 
+bool make_private(const QString &path)
+{
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &st) != 0 || S_ISLNK(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    const mode_t wanted = S_ISDIR(st.st_mode) ? 0700 : (st.st_mode & 0700) | S_IRUSR | S_IWUSR;
+    if ((st.st_mode & 07777) == wanted)
+        return true;
+    return ::chmod(name.constData(), wanted) == 0;
+}
+
+void keep_new_files_private()
+{
+    ::umask(0077);
+}
+
 bool make_local_folders(const SessionState &session)
 {
-    QDir dir;
     bool ok = true;
     for (const QString &folder : {session.application_folder, session.logs_folder, session.avatars_folder}) {
-        if (!folder.isEmpty() && !dir.mkpath(folder))
+        if (folder.isEmpty())
+            continue;
+        const QString path = QDir::cleanPath(folder);
+        if (QFileInfo(path).isDir()) {
+            // The application folder may be one the player named (--home);
+            // what lies in it is private, the folder itself is the player's
+            // business. The client's own subfolders are closed.
+            if (folder != session.application_folder)
+                make_private(path);
+            continue;
+        }
+        const QString parent = QFileInfo(path).path();
+        if (!QDir().mkpath(parent) ||
+            !QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             ok = false;
     }
+    for (const QString &file : {session.settings_file, session.options_file}) {
+        if (!file.isEmpty() && QFileInfo::exists(file))
+            make_private(file);
+    }
     return ok;
+}
+
+int adopt_files_beside_program(const QString &program_folder, const QString &application_folder)
+{
+    if (program_folder.isEmpty() || application_folder.isEmpty())
+        return 0;
+    const QDir from(program_folder);
+    const QDir to(application_folder);
+    if (QDir::cleanPath(from.absolutePath()) == QDir::cleanPath(to.absolutePath()))
+        return 0;
+    int copied = 0;
+    for (const QString &suffix : {QStringLiteral(".qz"), QStringLiteral(".ini")}) {
+        const QString name = kProgramFileName.toString() + suffix;
+        const QFileInfo old(from.filePath(name));
+        if (!old.isFile() || old.isSymLink() || old.ownerId() != uint(::geteuid()) || old.size() > 64 * 1024 ||
+            QFileInfo::exists(to.filePath(name)))
+            continue;
+        if (QFile::copy(old.absoluteFilePath(), to.filePath(name)) && make_private(to.filePath(name)))
+            ++copied;
+    }
+    return copied;
 }
 
 QString shipped_files_folder(const QString &program_folder)
@@ -107,7 +175,7 @@ int install_missing_files(const QString &source_folder, const QString &applicati
                 continue;
             if (QFile::copy(from + name, target)) {
                 // Files copied out of the program's resources arrive read-only.
-                QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+                QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
                 ++copied;
             }
         }
@@ -130,7 +198,7 @@ bool write_serial_number(const QString &settings_file, const QString &serial)
     QSettings s(settings_file, QSettings::IniFormat);
     s.setValue(QStringLiteral("PLAYER/SN"), serial);
     s.sync();
-    return s.status() == QSettings::NoError;
+    return s.status() == QSettings::NoError && make_private(settings_file);
 }
 
 } // namespace dk

@@ -1,6 +1,7 @@
 #include "core/session/options_store.h"
 
 #include "core/net/wire_values.h"
+#include "core/session/local_files.h"
 #include "core/session/options_state.h"
 
 #include <QFileInfo>
@@ -63,7 +64,7 @@ bool write_options(const QString &options_file, const OptionsState &options)
     s.setValue(QStringLiteral("Sound_Volume"), QString::number(options.sound_volume));
     s.endGroup();
     s.sync();
-    return s.status() == QSettings::NoError;
+    return s.status() == QSettings::NoError && make_private(options_file);
 }
 
 } // namespace dk

@@ -48,7 +48,7 @@ QString QtDesktop::open_file_name(QWidget *parent, const QString &title, const Q
 QString QtDesktop::save_file_name(QWidget *parent, const QString &title, const QString &filter,
                                   const QString &default_suffix)
 {
-    QFileDialog dialog(parent, title, QString(), filter);
+    QFileDialog dialog(parent, title, save_folder_, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(default_suffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -38,9 +38,14 @@ public:
     QString save_file_name(QWidget *parent, const QString &title, const QString &filter,
                            const QString &default_suffix) override;
 
+    // Where a save dialog starts: the player's own folder, not wherever the
+    // program happened to be started.
+    void set_save_folder(const QString &folder) { save_folder_ = folder; }
+
 private:
     // An open dialog starts where the last one found its file.
     QString open_folder_;
+    QString save_folder_;
 };
 
 } // namespace dk
