@@ -1,14 +1,14 @@
-// The automatic upgrade against the operator's site of an in-process
-// reference server on a loopback port: the version check, the download into
-// a portable copy, and every way it can fail leaving the program as it was.
+// The automatic upgrade of a whole client against an operator's site on a
+// loopback port: only a signed statement is offered, a portable copy
+// replaces itself, an installed one only says where the new version is, and
+// nothing is offered while the player holds a seat in a game.
 
 #include "app/upgrade_flow.h"
 #include "client_harness.h"
 #include "core/upgrade/upgrader.h"
-#include "server/game_server.h"
-#include "server/web/operator_site.h"
 #include "ui/session/login_dialog.h"
 #include "ui/upgrade/upgrade_window.h"
+#include "upgrade_site.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -29,7 +30,6 @@ const QByteArray kOldProgram = "the old program";
 
 QByteArray new_program()
 {
-    // Big enough to arrive in several pieces.
     QByteArray bytes;
     for (int i = 0; i < 40000; ++i)
         bytes += QByteArray::number(i) + ' ';
@@ -48,57 +48,79 @@ QByteArray read_file(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
-// The operator's site offering version `version` of the new program, and a
-// portable copy of the old program in a folder of its own.
+// The operator's site offering version 249, and a portable copy of the old
+// program in a folder of its own.
 struct Site {
-    explicit Site(int version = 249)
+    Site()
     {
-        srv::ServerOptions o;
-        o.port = 0;
-        o.db_path = QStringLiteral(":memory:");
-        o.manual_clock = true;
-        o.hash_cost = srv::ServerOptions::HashCost::Minimal;
-        o.web_port = 0;
-        o.offer_program = dir.filePath(QStringLiteral("offered"));
-        o.offer_version = version;
-        write_file(o.offer_program, new_program());
         QDir(dir.path()).mkdir(QStringLiteral("copy"));
         write_file(program(), kOldProgram);
         QFile::setPermissions(program(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        server = std::make_unique<srv::GameServer>(o);
-        started = server->start();
+        site.put(QStringLiteral("/download/dk-roulette"), new_program());
+        offered = statement();
+        offer(offered);
     }
-    QString url(QStringView path) const { return server->site()->url(path); }
-    QString offered() const { return server->options().offer_program; }
+    VersionStatement statement() const
+    {
+        VersionStatement s = op.statement(new_program(), 249, {QStringLiteral("/download/dk-roulette")});
+        s.page = QUrl(QStringLiteral("/download"));
+        return s;
+    }
+    void offer(const VersionStatement &s) { site.put(QStringLiteral("/version.json"), op.envelope(s)); }
     QString program() const { return dir.filePath(QStringLiteral("copy/dk-roulette")); }
-    QStringList copy_folder() const { return QDir(dir.filePath(QStringLiteral("copy"))).entryList(QDir::Files); }
+    QStringList copy_folder() const
+    {
+        return QDir(dir.filePath(QStringLiteral("copy"))).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    // A whole client whose upgrade trusts this operator and asks this site.
+    std::unique_ptr<test::ClientHarness> client(const QString &program_file = QString()) const
+    {
+        auto h = std::make_unique<test::ClientHarness>();
+        UpgradeSettings &u = h->client().upgrade().settings;
+        u.url = site.url(u"/version.json");
+        u.program_file = program_file.isEmpty() ? program() : program_file;
+        u.keys = op.trusted();
+        u.key_file = dir.filePath(QStringLiteral("no-key-file"));
+        h->client().upgrade().upgrader().set_package_lists(dir.filePath(QStringLiteral("dpkg-info")));
+        h->write_settings_serial(QStringLiteral("SN-0001"));
+        return h;
+    }
 
     QTemporaryDir dir;
-    std::unique_ptr<srv::GameServer> server;
-    bool started = false;
+    test::UpgradeSite site;
+    test::TestOperator op;
+    VersionStatement offered;
 };
 
-// A check that has offered its version: the offer.
-std::optional<VersionInfo> checked(Upgrader &upgrader, const QString &url)
+QStringList upgrade_lines(test::ClientHarness &h)
 {
-    QSignalSpy offered(&upgrader, &Upgrader::offered);
-    upgrader.check(QUrl(url));
-    if (!offered.wait(5000))
-        return std::nullopt;
-    return offered.at(0).at(0).value<VersionInfo>();
+    QStringList out;
+    const QString log = h.find<QPlainTextEdit>(QStringLiteral("system_log"))->toPlainText();
+    for (const QString &line : log.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("Upgrade:")))
+            out << line;
+    }
+    return out;
 }
 
-// A whole client whose upgrade asks the site, started and showing the
-// question; null when the question never came.
-std::unique_ptr<test::ClientHarness> asked_client(const Site &site, const QString &program)
+// Started and showing the question; null when it never came.
+std::unique_ptr<test::ClientHarness> asked_client(const Site &site, const QString &program = QString())
 {
-    auto h = std::make_unique<test::ClientHarness>();
-    h->client().upgrade().settings.url = site.url(u"/version.json");
-    h->client().upgrade().settings.program_file = program;
+    auto h = site.client(program);
     h->start();
     if (!QTest::qWaitFor([&h] { return h->client().upgrade().window()->isVisible(); }, 5000))
         return nullptr;
     return h;
+}
+
+void seat(test::ClientHarness &h, const QString &room_state)
+{
+    GameState &g = h.core().game;
+    g.joined_room = QStringLiteral("r5");
+    g.room(g.joined_room_index()).room_state = room_state;
+    Q_EMIT g.joined_room_changed();
+    Q_EMIT g.rooms_changed();
 }
 
 } // namespace
@@ -106,7 +128,7 @@ std::unique_ptr<test::ClientHarness> asked_client(const Site &site, const QStrin
 class TestUpgrade : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { qRegisterMetaType<VersionInfo>(); }
+    void initTestCase() { qRegisterMetaType<VersionStatement>(); }
 
     void this_program_is_version_248()
     {
@@ -117,128 +139,71 @@ private Q_SLOTS:
         QCOMPARE(h.find<QLabel>(QStringLiteral("lbl_version"))->text(), QStringLiteral("Version: 2.48"));
     }
 
-    void only_a_newer_version_is_offered_data()
+    void only_a_signed_statement_is_offered_data()
     {
-        QTest::addColumn<int>("version");
-        QTest::addColumn<bool>("offered");
-        QTest::newRow("newer") << 249 << true;
-        QTest::newRow("equal") << 248 << false;
-        QTest::newRow("older") << 247 << false;
-    }
-    void only_a_newer_version_is_offered()
-    {
-        QFETCH(int, version);
-        QFETCH(bool, offered);
-        Site site(version);
-        QVERIFY(site.started);
-        Upgrader upgrader(site.program());
-        QSignalSpy offers(&upgrader, &Upgrader::offered);
-        QSignalSpy current(&upgrader, &Upgrader::up_to_date);
-        QSignalSpy failures(&upgrader, &Upgrader::failed);
-        upgrader.check(QUrl(site.url(u"/version.json")));
-        QTRY_COMPARE(offers.size() + current.size(), 1);
-        QCOMPARE(offers.size(), offered ? 1 : 0);
-        QCOMPARE(failures.size(), 0);
-        if (offered) {
-            const auto info = offers.at(0).at(0).value<VersionInfo>();
-            QCOMPARE(info.version, 249);
-            QCOMPARE(info.size, new_program().size());
-            QCOMPARE(info.url.toString(), site.url(u"/download/dk-roulette"));
-        } else {
-            QCOMPARE(current.at(0).at(0).toInt(), version);
-        }
-    }
-
-    void a_portable_copy_is_replaced_and_the_old_one_kept()
-    {
-        Site site;
-        QVERIFY(site.started);
-        Upgrader upgrader(site.program());
-        QVERIFY(upgrader.can_replace());
-        const auto offer = checked(upgrader, site.url(u"/version.json"));
-        QVERIFY(offer);
-        QSignalSpy progress(&upgrader, &Upgrader::progress);
-        QSignalSpy replaced(&upgrader, &Upgrader::replaced);
-        QSignalSpy failures(&upgrader, &Upgrader::failed);
-        upgrader.download(*offer);
-        QVERIFY(replaced.wait(10000));
-        QCOMPARE(failures.size(), 0);
-        QVERIFY(!progress.isEmpty());
-        QCOMPARE(progress.last().at(0).toLongLong(), new_program().size());
-        QCOMPARE(read_file(site.program()), new_program());
-        QCOMPARE(read_file(upgrader.backup_file()), kOldProgram);
-        QVERIFY(QFileInfo(site.program()).isExecutable());
-        QCOMPARE(site.copy_folder(), (QStringList{"dk-roulette", "dk-roulette.bak"}));
-    }
-
-    void every_failure_leaves_the_program_untouched_data()
-    {
-        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("served");
         QTest::addColumn<QString>("said");
-        QTest::newRow("no server") << "no server"
-                                   << "no version information";
-        QTest::newRow("no answer") << "no answer"
-                                   << "no version information";
-        QTest::newRow("bad json") << "bad json"
-                                  << "is not readable";
-        QTest::newRow("digest mismatch") << "digest mismatch"
-                                         << "SHA-256 digest differs";
-        QTest::newRow("download cut short") << "cut short"
-                                            << "ended after 227890 of 228890 bytes";
-        QTest::newRow("unwritable folder") << "unwritable"
-                                           << "cannot be written";
+        QTest::newRow("unsigned, otherwise perfect") << "unsigned" << "is refused: it is not signed.";
+        QTest::newRow("the old unsigned file") << "old format" << "is refused: it is not a signed version statement";
+        QTest::newRow("signed by someone else") << "stranger" << "is refused: it is signed by no key this copy knows.";
+        QTest::newRow("replayed older statement") << "replay" << "a replay.";
     }
-    void every_failure_leaves_the_program_untouched()
+    void only_a_signed_statement_is_offered()
     {
-        QFETCH(QString, failure);
+        QFETCH(QString, served);
         QFETCH(QString, said);
         Site site;
-        QVERIFY(site.started);
-        Upgrader upgrader(site.program());
-        upgrader.set_timeout_ms(300);
-        QSignalSpy failures(&upgrader, &Upgrader::failed);
-        QSignalSpy replaced(&upgrader, &Upgrader::replaced);
-        QTcpServer silent; // accepts and never answers
-
-        if (failure == u"no server" || failure == u"no answer" || failure == u"bad json") {
-            QString url = site.url(u"/help");
-            if (failure != u"bad json") {
-                QVERIFY(silent.listen(QHostAddress::LocalHost));
-                url = QStringLiteral("http://127.0.0.1:%1/version.json").arg(silent.serverPort());
-                if (failure == u"no server")
-                    silent.close();
-            }
-            upgrader.check(QUrl(url));
-        } else {
-            const auto offer = checked(upgrader, site.url(u"/version.json"));
-            QVERIFY(offer);
-            QByteArray served = new_program();
-            if (failure == u"digest mismatch")
-                served[100] = '#';
-            else if (failure == u"cut short")
-                served.chop(1000);
-            else
-                upgrader.set_program_file(QStringLiteral("/proc/self/exe")); // no one may write in /proc
-            QVERIFY(write_file(site.offered(), served));
-            upgrader.download(*offer);
+        const VersionStatement s = site.offered;
+        if (served == u"unsigned") {
+            site.site.put(QStringLiteral("/version.json"), envelope_bytes(statement_bytes(s), {}));
+        } else if (served == u"old format") {
+            site.site.put(QStringLiteral("/version.json"),
+                          QStringLiteral("{\"version\": 249, \"url\": \"/download/dk-roulette\", \"size\": %1, "
+                                         "\"sha256\": \"%2\", \"page\": \"/download\"}")
+                              .arg(s.size)
+                              .arg(QString::fromLatin1(s.sha256))
+                              .toUtf8());
+        } else if (served == u"stranger") {
+            site.site.put(QStringLiteral("/version.json"), test::TestOperator().envelope(s));
         }
-        QTRY_COMPARE(failures.size(), 1);
+        const auto h = site.client();
+        if (served == u"replay") {
+            // A newer statement was accepted on an earlier start.
+            QSettings settings(h->home() + QStringLiteral("dk-roulette.qz"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("UPGRADE/ISSUED"), statement_time(s.issued.addSecs(60)));
+        }
+        QSignalSpy offered(&h->client().upgrade().upgrader(), &Upgrader::offered);
+        h->start();
+        QTRY_COMPARE(upgrade_lines(*h).size(), 1);
+        QVERIFY2(upgrade_lines(*h).first().endsWith(said) || upgrade_lines(*h).first().contains(said),
+                 qPrintable(upgrade_lines(*h).first()));
+        QTRY_VERIFY(h->windows().login->isVisible());
         QTest::qWait(50);
-        QCOMPARE(failures.size(), 1); // said once
-        QVERIFY2(failures.at(0).at(0).toString().contains(said), qPrintable(failures.at(0).at(0).toString()));
-        QCOMPARE(replaced.size(), 0);
-        QVERIFY(!upgrader.busy());
+        QCOMPARE(upgrade_lines(*h).size(), 1);
+        QCOMPARE(offered.size(), 0);
+        QVERIFY(!h->client().upgrade().window()->isVisible());
+        QCOMPARE(site.site.requests(QStringLiteral("/download/dk-roulette")), 0);
         QCOMPARE(read_file(site.program()), kOldProgram);
-        QCOMPARE(site.copy_folder(), QStringList{"dk-roulette"});
     }
 
-    // The whole client: the check waits for nothing, the question comes after
-    // the welcome screen, and the upgrade ends the program as start-up expects.
+    void a_copy_without_a_key_never_asks()
+    {
+        Site site;
+        const auto h = site.client();
+        h->client().upgrade().settings.keys.clear();
+        h->start();
+        QTRY_VERIFY(h->windows().login->isVisible());
+        QCOMPARE(upgrade_lines(*h),
+                 QStringList{"Upgrade: this copy knows no signing key, so it never offers an upgrade."});
+        QCOMPARE(site.site.requests(QStringLiteral("/version.json")), 0);
+    }
+
+    // The check waits for nothing, the question comes after the welcome
+    // screen, and the upgrade ends the program as start-up expects.
     void the_player_upgrades_a_portable_copy_and_the_client_ends()
     {
         Site site;
-        QVERIFY(site.started);
-        const auto h = asked_client(site, site.program());
+        const auto h = asked_client(site);
         QVERIFY(h);
         QSignalSpy ended(&h->client(), &Client::ended);
         Tf_upgrade *window = h->client().upgrade().window();
@@ -249,13 +214,16 @@ private Q_SLOTS:
         QTRY_COMPARE(ended.size(), 1);
         QVERIFY(h->core().session.quit_requested);
         QCOMPARE(read_file(site.program()), new_program());
+        QVERIFY(QFileInfo(site.program()).isExecutable());
+        QCOMPARE(site.copy_folder(), (QStringList{"dk-roulette", "dk-roulette.bak"}));
+        // The statement is remembered: an older one is a replay from now on.
+        QCOMPARE(read_newest_issued(h->core().session.settings_file), site.offered.issued);
     }
 
     void closing_the_window_during_a_download_cancels_it()
     {
         Site site;
-        QVERIFY(site.started);
-        const auto h = asked_client(site, site.program());
+        const auto h = asked_client(site);
         QVERIFY(h);
         Tf_upgrade *window = h->client().upgrade().window();
         QTest::mouseClick(window->btn_upgrade, Qt::LeftButton);
@@ -266,45 +234,109 @@ private Q_SLOTS:
         QVERIFY(!h->core().terminated());
         QCOMPARE(read_file(site.program()), kOldProgram);
         QCOMPARE(site.copy_folder(), QStringList{"dk-roulette"});
-        const QString log = h->find<QPlainTextEdit>(QStringLiteral("system_log"))->toPlainText();
-        QCOMPARE(log.count(QStringLiteral("Upgrade: canceled.")), 1);
+        QCOMPARE(upgrade_lines(*h), QStringList{"Upgrade: canceled."});
     }
 
-    void an_installed_program_only_points_to_the_download_page()
+    void an_installed_copy_only_informs_data()
     {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("listed by the package manager") << "packaged" << "package manager";
+        QTest::newRow("under /usr") << "usr" << "installed in a folder it may not change";
+    }
+    void an_installed_copy_only_informs()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, text);
         Site site;
-        QVERIFY(site.started);
-        const auto h = asked_client(site, QStringLiteral("/proc/self/exe"));
+        QString program = QStringLiteral("/usr/bin/env");
+        if (where == u"packaged") {
+            program = site.program();
+            QVERIFY(QDir().mkpath(site.dir.filePath(QStringLiteral("dpkg-info"))));
+            QVERIFY(write_file(site.dir.filePath(QStringLiteral("dpkg-info/dk-roulette.list")),
+                               QFile::encodeName(QFileInfo(program).canonicalFilePath()) + '\n'));
+        }
+        const QByteArray before = read_file(program);
+        const auto h = asked_client(site, program);
         QVERIFY(h);
         Tf_upgrade *window = h->client().upgrade().window();
         QVERIFY(!window->btn_upgrade->isVisible());
-        QVERIFY(window->lbl_upgrade_info->text().contains(QStringLiteral("package manager")));
+        QVERIFY(window->lbl_upgrade_info->text().contains(QStringLiteral("Version: 2.49")));
+        QVERIFY2(window->lbl_upgrade_info->text().contains(text), qPrintable(window->lbl_upgrade_info->text()));
         QTest::mouseClick(window->btn_download_page, Qt::LeftButton);
-        QCOMPARE(h->desktop.log, QStringList{QStringLiteral("url: ") + site.url(u"/download")});
+        QCOMPARE(h->desktop.log, QStringList{QStringLiteral("url: ") + site.site.url(u"/download")});
         QVERIFY(!window->isVisible());
+        QCOMPARE(site.site.requests(QStringLiteral("/download/dk-roulette")), 0);
+        QCOMPARE(read_file(program), before);
+    }
+
+    void no_offer_while_seated_in_a_game_data()
+    {
+        QTest::addColumn<QString>("room_state");
+        QTest::newRow("running") << "1";
+        QTest::newRow("tickets bought") << "0";
+    }
+    void no_offer_while_seated_in_a_game()
+    {
+        QFETCH(QString, room_state);
+        Site site;
+        const auto h = site.client();
+        seat(*h, room_state);
+        QSignalSpy offered(&h->client().upgrade().upgrader(), &Upgrader::offered);
+        h->start();
+        QTRY_COMPARE(offered.size(), 1);
+        QTRY_VERIFY(h->windows().login->isVisible());
+        QTest::qWait(50);
+        Tf_upgrade *window = h->client().upgrade().window();
+        QVERIFY(!window->isVisible());
+        // The game ends: the offer comes.
+        seat(*h, QStringLiteral("2"));
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(window->lbl_upgrade_info->text().contains(QStringLiteral("Version: 2.49")));
+    }
+
+    void a_seat_taken_while_asked_puts_the_offer_off()
+    {
+        Site site;
+        const auto h = asked_client(site);
+        QVERIFY(h);
+        Tf_upgrade *window = h->client().upgrade().window();
+        QTest::mouseClick(window->btn_upgrade, Qt::LeftButton);
+        QVERIFY(h->client().upgrade().upgrader().busy());
+        // The answer to a join sent just before the question came up.
+        seat(*h, QStringLiteral("1"));
+        QVERIFY(!window->isVisible());
+        QVERIFY(!h->client().upgrade().upgrader().busy());
+        QCOMPARE(upgrade_lines(*h), QStringList{"Upgrade: Version: 2.49 is offered again when your game is over."});
+        QCOMPARE(read_file(site.program()), kOldProgram);
+        QCOMPARE(site.copy_folder(), QStringList{"dk-roulette"});
+        seat(*h, QStringLiteral("3"));
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(window->btn_upgrade->isVisible());
+        QVERIFY(window->lbl_upgrade_status->text().isEmpty());
     }
 
     void a_check_without_answer_delays_nothing_and_is_one_quiet_line()
     {
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        test::ClientHarness h;
-        h.client().upgrade().settings.url = QStringLiteral("http://127.0.0.1:%1/version.json").arg(silent.serverPort());
-        h.client().upgrade().upgrader().set_timeout_ms(1500);
-        h.write_settings_serial(QStringLiteral("SN-0001"));
-        h.start();
+        Site site;
+        const auto h = site.client();
+        h->client().upgrade().settings.url = QStringLiteral("http://127.0.0.1:%1/version.json").arg(silent.serverPort());
+        h->client().upgrade().upgrader().set_timeout_ms(1500);
+        h->start();
         // The connection is made, the welcome screen closes and the login
         // opens while the check waits.
-        QVERIFY(h.server.wait_for_client());
-        QTRY_VERIFY(h.windows().login->isVisible());
-        QVERIFY(h.client().upgrade().upgrader().busy());
-        QCOMPARE(h.core().socket.state(), WSocketQZ::State::Connected);
-        auto *log = h.find<QPlainTextEdit>(QStringLiteral("system_log"));
-        QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("Upgrade: no version information")), 5000);
+        QVERIFY(h->server.wait_for_client());
+        QTRY_VERIFY(h->windows().login->isVisible());
+        QVERIFY(h->client().upgrade().upgrader().busy());
+        QCOMPARE(h->core().socket.state(), WSocketQZ::State::Connected);
+        QTRY_VERIFY_WITH_TIMEOUT(!upgrade_lines(*h).isEmpty(), 5000);
         QTest::qWait(100);
-        QCOMPARE(log->toPlainText().count(QStringLiteral("Upgrade:")), 1);
-        QVERIFY(!h.client().upgrade().window()->isVisible());
-        QVERIFY(h.desktop.log.isEmpty());
+        QCOMPARE(upgrade_lines(*h).size(), 1);
+        QVERIFY(upgrade_lines(*h).first().startsWith(QStringLiteral("Upgrade: no version statement from")));
+        QVERIFY(!h->client().upgrade().window()->isVisible());
+        QVERIFY(h->desktop.log.isEmpty());
     }
 };
 

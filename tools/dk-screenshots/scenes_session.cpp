@@ -96,11 +96,12 @@ void scenes_session(Shots &shots)
     w.forced_logout->hide();
 
     Tf_upgrade *upgrade = h.client().upgrade().window();
-    VersionInfo offer;
+    VersionStatement offer;
     offer.version = 249;
+    offer.version_text = QStringLiteral("2.49");
     offer.size = 31'202'888;
     offer.page = QUrl(QStringLiteral("http://127.0.0.1:1104/download"));
-    upgrade->show_offer(offer, true);
+    upgrade->show_offer(offer, CopyKind::Portable);
     shots.save(upgrade, QStringLiteral("upgrade_offer"));
     upgrade->show_progress(12'480'000, offer.size);
     shots.save(upgrade, QStringLiteral("upgrade_download"));

@@ -1,11 +1,10 @@
 #include "core/upgrade/version_info.h"
 
+#include "core/session/local_files.h"
 #include "core/upgrade/upgrade_settings.h"
+#include "core/upgrade/version_statement.h"
 
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QRegularExpression>
 #include <QSettings>
 
 namespace dk {
@@ -20,30 +19,6 @@ QString version_text(int version)
     return QStringLiteral("%1.%2").arg(version / 100).arg(version % 100, 2, 10, QLatin1Char('0'));
 }
 
-std::optional<VersionInfo> parse_version_info(const QByteArray &json, const QUrl &base)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    const QJsonObject o = doc.object();
-    VersionInfo info;
-    info.version = o.value(u"version").toInt(0);
-    info.size = o.value(u"size").toInteger(0);
-    info.sha256 = o.value(u"sha256").toString().toLower().toLatin1();
-    const QString url = o.value(u"url").toString();
-    const QString page = o.value(u"page").toString();
-    info.url = base.resolved(QUrl(url));
-    if (!page.isEmpty())
-        info.page = base.resolved(QUrl(page));
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
-    const bool web = info.url.scheme() == u"http" || info.url.scheme() == u"https";
-    if (info.version <= 0 || info.size <= 0 || url.isEmpty() || !info.url.isValid() || !web ||
-        !hex.match(QString::fromLatin1(info.sha256)).hasMatch())
-        return std::nullopt;
-    return info;
-}
-
 QString resolve_update_url(const UpgradeSettings &settings, const QString &settings_file)
 {
     if (!settings.url.isEmpty())
@@ -55,6 +30,29 @@ QString resolve_update_url(const UpgradeSettings &settings, const QString &setti
             return stored;
     }
     return settings.default_url;
+}
+
+QDateTime read_newest_issued(const QString &settings_file)
+{
+    if (settings_file.isEmpty() || !QFileInfo::exists(settings_file))
+        return {};
+    const QString text =
+        QSettings(settings_file, QSettings::IniFormat).value(QStringLiteral("UPGRADE/ISSUED")).toString();
+    return parse_statement_time(text).value_or(QDateTime());
+}
+
+bool write_newest_issued(const QString &settings_file, const QDateTime &issued)
+{
+    if (settings_file.isEmpty() || !issued.isValid())
+        return false;
+    {
+        QSettings s(settings_file, QSettings::IniFormat);
+        s.setValue(QStringLiteral("UPGRADE/ISSUED"), statement_time(issued));
+        s.sync();
+        if (s.status() != QSettings::NoError)
+            return false;
+    }
+    return make_private(settings_file);
 }
 
 } // namespace dk

@@ -59,18 +59,33 @@ Tf_upgrade::Tf_upgrade(QWidget *parent)
     connect(btn_later, &QPushButton::clicked, this, &Tf_upgrade::later_requested);
 }
 
-void Tf_upgrade::show_offer(const VersionInfo &offer, bool can_replace)
+void Tf_upgrade::show_offer(const VersionStatement &offer, CopyKind kind)
 {
+    const bool can_replace = kind == CopyKind::Portable;
+    const bool has_page = !offer.page.isEmpty();
     QString text = QStringLiteral("A new version of Dasher-Keepers Roulette is available: Version: %1 "
                                   "(this copy is Version: %2, %3 to download).\n\n")
-                       .arg(version_text(offer.version), version_text(program_version()),
+                       .arg(offer.version_text, version_text(program_version()),
                             QLocale::system().formattedDataSize(offer.size));
-    text += can_replace ? QStringLiteral("Upgrade now? The new program is downloaded and checked, the old one "
-                                         "is kept as a backup, and the game closes: start it again to play "
-                                         "the new version.")
-                        : QStringLiteral("This copy was installed by your system's package manager and cannot "
-                                         "replace itself: please upgrade it there, or get the new version from "
-                                         "the download page.");
+    switch (kind) {
+    case CopyKind::Portable:
+        text += QStringLiteral("Upgrade now? The new program is downloaded and checked, the old one is kept as a "
+                               "backup, and the game closes: start it again to play the new version.");
+        break;
+    case CopyKind::Packaged:
+        text += has_page ? QStringLiteral("This copy was installed by your system's package manager and cannot "
+                                          "replace itself: please upgrade it there, or get the new version from "
+                                          "the download page.")
+                         : QStringLiteral("This copy was installed by your system's package manager and cannot "
+                                          "replace itself: please upgrade it there.");
+        break;
+    case CopyKind::Installed:
+        text += has_page ? QStringLiteral("This copy is installed in a folder it may not change and cannot replace "
+                                          "itself: please get the new version from the download page.")
+                         : QStringLiteral("This copy is installed in a folder it may not change and cannot replace "
+                                          "itself: please ask whoever installed it for the new version.");
+        break;
+    }
     lbl_upgrade_info->setText(text);
     lbl_upgrade_status->clear();
     pb_download->setVisible(false);
@@ -78,7 +93,7 @@ void Tf_upgrade::show_offer(const VersionInfo &offer, bool can_replace)
     pb_download->setValue(0);
     btn_upgrade->setVisible(can_replace);
     btn_upgrade->setEnabled(true);
-    btn_download_page->setVisible(!can_replace && !offer.page.isEmpty());
+    btn_download_page->setVisible(!can_replace && has_page);
     btn_later->setText(can_replace ? QStringLiteral("Later") : QStringLiteral("Close"));
 }
 

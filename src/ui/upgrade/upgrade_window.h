@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/upgrade/program_copy.h"
 #include "core/upgrade/version_info.h"
+#include "core/upgrade/version_statement.h"
 
 #include <QDialog>
 
@@ -12,13 +14,14 @@ namespace dk {
 
 // Tells the player that a newer program exists. A portable copy offers to
 // upgrade itself and shows the download's progress; an installed one only
-// points to the download page. A failure is said here, once.
+// says where to get it (the download page, or the package manager). A
+// failure is said here, once.
 class Tf_upgrade : public QDialog {
     Q_OBJECT
 public:
     explicit Tf_upgrade(QWidget *parent = nullptr);
 
-    void show_offer(const VersionInfo &offer, bool can_replace);
+    void show_offer(const VersionStatement &offer, CopyKind kind);
     void show_progress(qint64 received, qint64 total);
     void show_failure(const QString &reason);
 
