@@ -12,6 +12,7 @@
 #include "server/net/session_hub.h"
 #include "server/net/wire_line.h"
 #include "server/payments_desk.h"
+#include "server/private_files.h"
 #include "server/random_text.h"
 #include "server/request_stats.h"
 #include "server/server_context.h"
@@ -25,6 +26,7 @@
 #include "server/web/operator_site.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -174,13 +176,42 @@ bool GameServer::seed_accounts(QString *error)
     }
     house_code_ = house ? house->name : QString();
 
+    // The password the operator chose, if any.
+    QString chosen = options_.admin_password;
+    if (!options_.admin_password_file.isEmpty()) {
+        QString why;
+        const auto bytes = read_private_file(options_.admin_password_file, 1024, &why);
+        if (!bytes || bytes->trimmed().isEmpty()) {
+            if (error)
+                *error = QStringLiteral("--admin-password-file: %1")
+                             .arg(bytes ? QStringLiteral("%1 is empty").arg(options_.admin_password_file) : why);
+            return false;
+        }
+        chosen = QString::fromUtf8(bytes->trimmed());
+        admin_password_file_ = options_.admin_password_file;
+    }
     auto admin = accounts_->by_name(options_.admin_name);
+    if (!admin || !chosen.isEmpty()) {
+        admin_password_ = chosen.isEmpty() ? random_text(12, kPasswordAlphabet) : chosen;
+        // Never in the log: the password waits for the operator in a file
+        // only the server's user may read, written before the account
+        // exists, so that a failure cannot lose it.
+        const QString folder = options_.state_folder();
+        if (admin_password_file_.isEmpty() && !folder.isEmpty()) {
+            const QString path = QDir(folder).filePath(QStringLiteral("admin-password"));
+            QString why;
+            if (!write_private_file(path, admin_password_.toUtf8() + '\n', &why)) {
+                if (error)
+                    *error = QStringLiteral("cannot keep the administrator's password: %1").arg(why);
+                return false;
+            }
+            admin_password_file_ = path;
+        }
+    }
     if (!admin) {
         NewAccount a;
         a.name = options_.admin_name;
         a.serial = random_text(16, kSerialAlphabet);
-        admin_password_ =
-            options_.admin_password.isEmpty() ? random_text(12, kPasswordAlphabet) : options_.admin_password;
         a.password_hash = hasher_->hash_now(md5_text(admin_password_));
         a.is_admin = true;
         a.referrer_id = house ? house->id : 0;
@@ -192,8 +223,7 @@ bool GameServer::seed_accounts(QString *error)
             return false;
         }
         admin_serial_ = a.serial;
-    } else if (!options_.admin_password.isEmpty()) {
-        admin_password_ = options_.admin_password;
+    } else if (!chosen.isEmpty()) {
         accounts_->set_password_hash(admin->id, hasher_->hash_now(md5_text(admin_password_)));
         admin_serial_ = admin->serial;
     }
@@ -384,11 +414,15 @@ QString GameServer::run_command(const QString &line)
     return QStringLiteral("unknown command %1; try help").arg(command);
 }
 
-QString GameServer::issue_card(int tokens)
+QString GameServer::issue_card(int tokens, const QString &asked_by)
 {
     QString id;
     if (tokens < 1 || tokens > 100000 || bank_->create_card(qint64(tokens) * 100, &id) == 0)
         return {};
+    // The Payment ID pays once to whoever types it: the log keeps only its
+    // end, enough to match a complaint to the card.
+    qCInfo(lc_server, "top-up card of %d tokens issued for %s (Payment ID ending %s)", tokens, qPrintable(asked_by),
+           qPrintable(id.right(4)));
     return id;
 }
 

@@ -44,9 +44,12 @@ public:
 
     // The house account's name, which is its referral code.
     QString house_code() const { return house_code_; }
-    // Set only on the start that created the administrator account.
+    // Set only on the start that created the administrator account (or set
+    // its password).
     QString admin_serial() const { return admin_serial_; }
     QString admin_password() const { return admin_password_; }
+    // The 0600 file that holds that password; empty for a database in memory.
+    QString admin_password_file() const { return admin_password_file_; }
 
     // Operator commands.
     void force_exit();
@@ -54,8 +57,8 @@ public:
     void set_notification(const QString &text);
     // Issues a top-up card worth tokens (1 to 100000): its Payment ID, or an
     // empty text when none could be issued. The console and the shop both
-    // issue cards through it.
-    QString issue_card(int tokens);
+    // issue cards through it; the log names who asked.
+    QString issue_card(int tokens, const QString &asked_by = QStringLiteral("the console"));
     // One console line: "exit", "logout", "notify TEXT", "card TOKENS",
     // "status", "help". Returns what to print.
     QString run_command(const QString &line);
@@ -112,6 +115,7 @@ private:
     QString house_code_;
     QString admin_serial_;
     QString admin_password_;
+    QString admin_password_file_;
 };
 
 } // namespace dk::srv

@@ -14,6 +14,7 @@
 #include <limits>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -68,10 +69,19 @@ qint64 raise_open_files()
 // listening socket, the console, the libraries' own.
 constexpr qint64 kFilesReserved = 64;
 
+// Everything the server writes (the database and its journal, the
+// administrator's password, any file a library makes) is for the server's
+// own user alone: 0600 files, 0700 folders.
+void keep_files_private()
+{
+    ::umask(077);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    keep_files_private();
     dk::srv::prefer_plain_event_loop();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dk-server"));
@@ -84,6 +94,10 @@ int main(int argc, char **argv)
         return help ? 0 : 2;
     }
 
+    if (!options->admin_password.isEmpty() && options->admin_password_file.isEmpty()) {
+        print(QStringLiteral("dk-server: warning: every user of this machine can read --admin-password in the list "
+                             "of processes; use --admin-password-file"));
+    }
     const qint64 open_files = raise_open_files();
     dk::srv::GameServer server(*options);
     if (!server.start(&error)) {
@@ -101,7 +115,8 @@ int main(int argc, char **argv)
     if (open_files == std::numeric_limits<qint64>::max()) {
         print(QStringLiteral("dk-server: no limit on open files"));
     } else if (open_files > 0) {
-        const qint64 users = std::max<qint64>(0, open_files - kFilesReserved);
+        const qint64 web = options->web_port ? options->web_max_connections : 0;
+        const qint64 users = std::max<qint64>(0, open_files - kFilesReserved - web);
         print(QStringLiteral("dk-server: %1 open files allow about %2 users at once%3")
                   .arg(open_files)
                   .arg(users)
@@ -110,8 +125,12 @@ int main(int argc, char **argv)
     }
     print(QStringLiteral("dk-server: referral code for new players: %1").arg(server.house_code()));
     if (!server.admin_serial().isEmpty()) {
-        print(QStringLiteral("dk-server: administrator %1: serial number %2, password %3")
-                  .arg(options->admin_name, server.admin_serial(), server.admin_password()));
+        // The password itself never goes to the log.
+        print(QStringLiteral("dk-server: administrator %1: serial number %2, %3")
+                  .arg(options->admin_name, server.admin_serial(),
+                       server.admin_password_file().isEmpty()
+                           ? QStringLiteral("password not kept: the database is in memory")
+                           : QStringLiteral("password in %1").arg(server.admin_password_file())));
     }
 
     if (options->console) {

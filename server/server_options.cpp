@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace dk::srv {
@@ -80,7 +81,22 @@ QString ServerOptions::check() const
     }
     if (min_players < 1 || room_capacity < 1)
         return QStringLiteral("rooms need at least one player and one seat");
+    if (web_certificate_file.isEmpty() != web_key_file.isEmpty())
+        return QStringLiteral("--web-cert and --web-key go together");
+    if (web_cards_per_minute < 1 || web_request_timeout_ms < 1 || web_max_connections < 1 || web_max_per_address < 1)
+        return QStringLiteral("the web site's limits must be at least 1");
     return {};
+}
+
+QString ServerOptions::state_folder() const
+{
+    if (db_path.isEmpty() || db_path == u":memory:")
+        return {};
+    if (db_path.contains(u"://")) {
+        const QString systemd = qEnvironmentVariable("STATE_DIRECTORY").section(u':', 0, 0);
+        return systemd.isEmpty() ? QDir::currentPath() : systemd;
+    }
+    return QFileInfo(db_path).absolutePath();
 }
 
 std::optional<ServerOptions> parse_server_options(const QStringList &arguments, QString *error, bool *help)
@@ -112,7 +128,10 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
     opt("limits", "28 table limits: minimum and maximum per bet kind, in the client's kind order.", "list");
     opt("house-name", "Name, and so referral code, of the house account (default house).", "name");
     opt("admin-name", "Name of the administrator account (default admin).", "name");
-    opt("admin-password", "Administrator's password when the account is created (default: random, printed).", "text");
+    opt("admin-password",
+        "Administrator's password (other users of this machine can see it: prefer --admin-password-file; "
+        "default: random, written to admin-password beside the database).",
+        "text");
     opt("fun-credit", "Fun Room games a new account starts with (default 20).", "n");
     opt("signup-deposit", "Tokens credited to a new account's deposits (default 0).", "n");
     opt("max-users", "Users online at once; more are asked to wait (default 5000).", "n");
@@ -120,9 +139,9 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
     opt("hash-cost", "Password hashing cost: minimal, interactive (default) or moderate.", "cost");
     opt("forced-logout-seconds", "Countdown clients show before a forced logout (default 30).", "s");
     opt("web", "Serve the operator's web site (help, status, card shop, upgrade) on this address.", "host:port");
-    opt("offer-program", "Client program the site offers for upgrades (default: dk-roulette beside dk-server).",
+    opt("offer-program", "Client program the site offers at /download (default: dk-roulette beside dk-server).",
         "path");
-    opt("offer-version", "Version number of the offered program (default: this build's, 248 for 2.48).", "n");
+    opt("offer-version", "Version the download page names (default: this build's, 248 for 2.48).", "n");
     opt("line-timeout-seconds", "A line left incomplete this long closes its connection (default 30).", "s");
     opt("max-guests-per-address",
         "Connections from one address that have not logged in (default 64; 0: no limit).", "n");
@@ -132,6 +151,20 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
     opt("max-connections-per-address",
         "Connections from one address, logged in or not (default 32; 0: no limit).", "n");
     opt("console", "Read operator commands from standard input.");
+    opt("admin-password-file",
+        "File holding the administrator's password (only its owner may read it); replaces --admin-password.",
+        "file");
+    opt("offer-statement", "Signed version statement the site serves as /version.json (at most 64 KiB).", "file");
+    opt("web-token-file",
+        "File holding the operator's token for selling top-up cards with POST /shop/card/N (only its owner may "
+        "read it; default: the site sells no cards).",
+        "file");
+    opt("web-cards-per-minute", "Top-up cards the site sells a minute, even with the token (default 20).", "n");
+    opt("web-cert", "TLS for the site: PEM certificate chain (with --web-key).", "file");
+    opt("web-key", "TLS for the site: PEM private key (with --web-cert).", "file");
+    opt("web-timeout-seconds", "Time a web request may take to arrive in full (default 15).", "s");
+    opt("web-max-connections", "Web connections open at once (default 512).", "n");
+    opt("web-max-per-address", "Web connections open at once from one address (default 16).", "n");
 
     if (!p.parse(arguments)) {
         *error = p.errorText();
@@ -197,6 +230,10 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
         {"max-password-checks", &o.max_password_checks, 1, 100'000, 1},
         {"login-timeout-seconds", &o.login_timeout_ms, 0, 86400, 1000},
         {"max-connections-per-address", &o.max_connections_per_address, 0, 1'000'000, 1},
+        {"web-cards-per-minute", &o.web_cards_per_minute, 1, 100'000, 1},
+        {"web-timeout-seconds", &o.web_request_timeout_ms, 1, 3600, 1000},
+        {"web-max-connections", &o.web_max_connections, 1, 1'000'000, 1},
+        {"web-max-per-address", &o.web_max_per_address, 1, 1'000'000, 1},
     };
     for (const IntOption &io : ints) {
         const QString name = QString::fromLatin1(io.name);
@@ -231,6 +268,18 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
         o.admin_name = p.value(QStringLiteral("admin-name"));
     if (p.isSet(QStringLiteral("admin-password")))
         o.admin_password = p.value(QStringLiteral("admin-password"));
+    const struct {
+        const char *name;
+        QString *target;
+    } files[] = {
+        {"admin-password-file", &o.admin_password_file}, {"offer-statement", &o.offer_statement},
+        {"web-token-file", &o.web_token_file},           {"web-cert", &o.web_certificate_file},
+        {"web-key", &o.web_key_file},
+    };
+    for (const auto &f : files) {
+        if (p.isSet(QString::fromLatin1(f.name)))
+            *f.target = p.value(QString::fromLatin1(f.name));
+    }
     if (p.isSet(QStringLiteral("hash-cost"))) {
         const QString c = p.value(QStringLiteral("hash-cost"));
         if (c == u"minimal")

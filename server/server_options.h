@@ -82,13 +82,30 @@ struct ServerOptions {
     // The operator's web site (--web); off without a port.
     std::optional<quint16> web_port;
     QHostAddress web_host = QHostAddress::LocalHost;
-    // The client program the site offers for upgrades, and its version number
-    // (0: this build's own).
+    // The client program the site offers for download, and the version its
+    // download page names (0: this build's own).
     QString offer_program;
     int offer_version = 0;
 
     bool console = false; // operator commands on stdin
     std::optional<FixedNumbers> fixed_numbers;
+
+    // The web site's guards. The signed version statement it serves as it is
+    // at /version.json (empty: none).
+    QString offer_statement;
+    // The operator's token for selling top-up cards over the web, read from a
+    // file only its owner may read; empty: the site sells none.
+    QString web_token_file;
+    int web_cards_per_minute = 20;
+    // TLS: PEM certificate chain and key; the site's addresses then use https.
+    QString web_certificate_file;
+    QString web_key_file;
+    int web_request_timeout_ms = 15'000; // to read a whole request, however slowly it comes
+    int web_max_connections = 512;
+    int web_max_per_address = 16;
+    // The administrator's password, read from a file only its owner may read
+    // (it replaces admin_password).
+    QString admin_password_file;
 
     // The client offers "Join Game" for as long as a room runs, so by default
     // the server seats a player in every round of it.
@@ -96,6 +113,10 @@ struct ServerOptions {
     int first_game_ticket_ms() const { return first_ticket_ms >= 0 ? first_ticket_ms : ticket_ms; }
     static int seconds(int ms) { return ms <= 0 ? 0 : (ms + 999) / 1000; }
     QString check() const; // empty when consistent
+    // Where the server keeps files of its own (the administrator's password):
+    // beside the database file; for a database that is not a file, systemd's
+    // state folder or else the current one; empty for a database in memory.
+    QString state_folder() const;
 };
 
 // Command line of dk-server. Returns nullopt and fills error on bad input.

@@ -2,70 +2,93 @@
 
 #include "core/upgrade/version_info.h"
 #include "server/game_server.h"
+#include "server/private_files.h"
+#include "server/server_log.h"
 #include "server/web/help_page.h"
+#include "server/web/shop_pages.h"
 #include "server/web/site_html.h"
 #include "server/web/status_page.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponse>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace dk::srv {
 namespace {
 
-using Status = QHttpServerResponse::StatusCode;
-constexpr int kCardTokens[] = {25, 50, 100, 300};
+// The signed version statement is small; a bigger file is not one.
+constexpr qint64 kMaxStatementBytes = 64 * 1024;
+constexpr qsizetype kMaxTokenBytes = 4096;
+// Shorter tokens could be guessed over the network.
+constexpr qsizetype kShortestToken = 16;
+const char *const kReadMethods = "GET, HEAD";
 
-QHttpServerResponse html_response(const QString &page, Status status = Status::Ok)
+HttpAnswer answer_with(int status, const char *type, QByteArray body)
 {
-    QHttpServerResponse r(QByteArrayLiteral("text/html; charset=utf-8"), page.toUtf8(), status);
+    HttpAnswer a;
+    a.status = status;
+    a.content_type = type;
+    a.body = body.toStdString();
     // Pages show the moment (a status, a fresh card): never from a cache.
-    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-    return r;
+    a.headers.emplace_back("Cache-Control", "no-store");
+    return a;
 }
 
-QHttpServerResponse json_response(const QJsonObject &object)
+HttpAnswer html_answer(const QString &page, int status = 200)
 {
-    QHttpServerResponse r(QByteArrayLiteral("application/json"), QJsonDocument(object).toJson());
-    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-    return r;
+    return answer_with(status, "text/html; charset=utf-8", page.toUtf8());
 }
 
-QHttpServerResponse not_found()
+HttpAnswer json_answer(const QJsonObject &object, int status = 200)
 {
-    return html_response(site_page(u"Not found", QStringLiteral("<p>There is no such page here.</p>\n")),
-                         Status::NotFound);
+    return answer_with(status, "application/json", QJsonDocument(object).toJson());
 }
 
-bool wants_json(const QHttpServerRequest &request)
+HttpAnswer message(int status, QStringView title, const QString &text)
 {
-    for (const auto &[name, value] : request.headers()) {
-        if (name.compare("accept", Qt::CaseInsensitive) == 0 && value.contains("application/json"))
-            return true;
-    }
-    return false;
+    return html_answer(site_page(title, QStringLiteral("<p>%1</p>\n").arg(html(text))), status);
 }
 
-QString card_page(int tokens, const QString &payment_id)
+HttpAnswer not_found()
 {
-    const QString body = QStringLiteral("<h2>Top-Up Card - $%1</h2>\n<p>%1 Tokens</p>\n"
-                                        "<p>Your Payment ID:</p>\n"
-                                        "<p><input class=\"code\" id=\"payment_id\" readonly value=\"%2\" "
-                                        "aria-label=\"Payment ID\" onfocus=\"this.select()\"> "
-                                        "<button onclick=\"navigator.clipboard.writeText('%2')\">Copy</button></p>\n"
-                                        "<p>Enter it in the game's Cashier, \"Account Balances\", \"Deposit Funds\". "
-                                        "Each card pays once.</p>\n")
-                             .arg(tokens)
-                             .arg(payment_id);
-    return site_page(QStringLiteral("Top-Up Card - $%1").arg(tokens), body);
+    return message(404, u"Not found", QStringLiteral("There is no such page here."));
+}
+
+HttpAnswer not_allowed(const char *methods)
+{
+    HttpAnswer a = message(405, u"Not allowed", QStringLiteral("This page does not take that method."));
+    a.headers.emplace_back("Allow", methods);
+    return a;
+}
+
+bool wants_json(const HttpRequest &request)
+{
+    return QByteArray::fromStdString(request.accept).contains("application/json");
+}
+
+// The path of an origin-form target, without its query; empty when the
+// target is not one.
+QString path_of(const std::string &target)
+{
+    if (target.empty() || target.front() != '/')
+        return {};
+    const auto end = std::find_if(target.begin(), target.end(), [](char c) { return c == '?' || c == '#'; });
+    return QString::fromUtf8(target.data(), end - target.begin());
+}
+
+// "/shop/card/25" → 25; 0 for anything else below "/shop/card/".
+int card_of(QStringView path)
+{
+    const QStringView number = path.mid(11);
+    if (number.isEmpty() || number.size() > 6 ||
+        !std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+        return 0;
+    return number.toInt();
 }
 
 } // namespace
@@ -73,22 +96,73 @@ QString card_page(int tokens, const QString &payment_id)
 OperatorSite::OperatorSite(GameServer &server, QObject *parent)
     : QObject(parent)
     , server_(server)
-    , http_(std::make_unique<QHttpServer>())
 {
-    add_routes();
+    clock_.start();
 }
 
-OperatorSite::~OperatorSite() = default;
+OperatorSite::~OperatorSite()
+{
+    // First the front's thread: once it is joined, no request can be posted
+    // here, and what is still queued for this object dies with it unrun.
+    front_.reset();
+}
 
 bool OperatorSite::listen(const QHostAddress &host, quint16 port, QString *error)
 {
-    port_ = http_->listen(host, port);
-    if (port_ == 0) {
-        if (error)
-            *error = QStringLiteral("cannot serve the web site on %1:%2").arg(host.toString()).arg(port);
+    const ServerOptions &o = server_.options();
+    if (!o.web_token_file.isEmpty()) {
+        QString why;
+        const auto token = read_private_file(o.web_token_file, kMaxTokenBytes, &why);
+        if (!token) {
+            *error = QStringLiteral("--web-token-file: %1").arg(why);
+            return false;
+        }
+        if (token->trimmed().size() < kShortestToken) {
+            *error = QStringLiteral("--web-token-file: the token must be at least %1 characters").arg(kShortestToken);
+            return false;
+        }
+        sales_ = CardSales(token->trimmed(), o.web_cards_per_minute);
+    }
+    std::optional<HttpTls> tls;
+    if (!o.web_certificate_file.isEmpty()) {
+        tls = HttpTls{QFile::encodeName(o.web_certificate_file).toStdString(),
+                      QFile::encodeName(o.web_key_file).toStdString()};
+        const QFileInfo key(o.web_key_file);
+        if (key.exists() && (key.permissions() & QFileDevice::ReadOther))
+            qCWarning(lc_server, "web: the TLS key %s may be read by every user of this machine",
+                      qPrintable(o.web_key_file));
+    }
+
+    HttpLimits limits;
+    limits.request_timeout = std::chrono::milliseconds(o.web_request_timeout_ms);
+    limits.idle_timeout = std::min(limits.idle_timeout, limits.request_timeout);
+    limits.max_connections = o.web_max_connections;
+    limits.max_per_address = o.web_max_per_address;
+    front_ = std::make_unique<HttpFront>(
+        limits,
+        [this](HttpRequest request, HttpFront::Reply reply) {
+            // On the front's thread: the page is built on ours, which owns
+            // the game's state, and the reply travels back by itself.
+            QMetaObject::invokeMethod(
+                this, [this, request = std::move(request), reply = std::move(reply)] { reply(answer(request)); },
+                Qt::QueuedConnection);
+        },
+        [](const std::string &line) { qCWarning(lc_server, "%s", line.c_str()); });
+
+    const bool any = host == QHostAddress::Any;
+    std::string why;
+    if (!front_->listen(any ? std::string("::") : host.toString().toStdString(), any, port, tls ? &*tls : nullptr,
+                        &why)) {
+        front_.reset();
+        *error = QStringLiteral("cannot serve the web site on %1:%2: %3")
+                     .arg(host.toString())
+                     .arg(port)
+                     .arg(QString::fromStdString(why));
         return false;
     }
-    if (host == QHostAddress::Any || host == QHostAddress::AnyIPv4 || host == QHostAddress::AnyIPv6)
+    port_ = front_->port();
+    tls_ = tls.has_value();
+    if (any || host == QHostAddress::AnyIPv4 || host == QHostAddress::AnyIPv6)
         host_text_ = QHostInfo::localHostName();
     else if (host.protocol() == QAbstractSocket::IPv6Protocol)
         host_text_ = u'[' + host.toString() + u']';
@@ -99,7 +173,7 @@ bool OperatorSite::listen(const QHostAddress &host, quint16 port, QString *error
 
 QString OperatorSite::url(QStringView path) const
 {
-    return QStringLiteral("http://%1:%2%3").arg(host_text_).arg(port_).arg(path);
+    return QStringLiteral("%1://%2:%3%4").arg(tls_ ? u"https" : u"http", host_text_).arg(port_).arg(path);
 }
 
 QStringList OperatorSite::card_urls() const
@@ -110,87 +184,160 @@ QStringList OperatorSite::card_urls() const
     return urls;
 }
 
-std::optional<ProgramOffer> OperatorSite::offer()
+HttpAnswer OperatorSite::answer(const HttpRequest &request)
 {
-    const ServerOptions &o = server_.options();
-    const QFileInfo info(o.offer_program);
-    if (o.offer_program.isEmpty() || !info.isFile())
-        return std::nullopt;
-    if (info.lastModified() != offer_modified_ || info.size() != offer_bytes_) {
-        QFile file(o.offer_program);
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-            return std::nullopt;
-        offer_.size = file.size();
-        offer_.sha256 = QString::fromLatin1(hash.result().toHex());
-        offer_modified_ = info.lastModified();
-        offer_bytes_ = info.size();
+    const QString path = path_of(request.target);
+    if (path.isEmpty())
+        return message(400, u"Bad request", QStringLiteral("This site only knows paths such as /help."));
+    const bool reading = request.method == "GET" || request.method == "HEAD";
+
+    if (path.startsWith(u"/shop/card/")) {
+        const int tokens = card_of(path);
+        if (!is_card(tokens))
+            return not_found();
+        if (reading)
+            return html_answer(card_page(tokens));
+        if (request.method == "POST")
+            return sell_card(tokens, request);
+        return not_allowed("GET, HEAD, POST");
     }
-    offer_.version = o.offer_version > 0 ? o.offer_version : program_version();
-    return offer_;
+
+    static const QStringList pages{QStringLiteral("/"),
+                                   QStringLiteral("/help"),
+                                   QStringLiteral("/server-status"),
+                                   QStringLiteral("/shop"),
+                                   QStringLiteral("/version.json"),
+                                   QStringLiteral("/download"),
+                                   QStringLiteral("/download/dk-roulette"),
+                                   QStringLiteral("/site.css")};
+    if (!pages.contains(path))
+        return not_found();
+    if (!reading)
+        return not_allowed(kReadMethods);
+
+    if (path == u"/") {
+        HttpAnswer a = answer_with(302, "text/plain; charset=utf-8", "See /help\n");
+        a.headers.emplace_back("Location", "/help");
+        return a;
+    }
+    if (path == u"/help")
+        return html_answer(help_page(server_.options()));
+    if (path == u"/server-status") {
+        const QJsonObject status = server_status(server_);
+        return wants_json(request) ? json_answer(status) : html_answer(status_page(status));
+    }
+    if (path == u"/shop")
+        return html_answer(shop_page());
+    if (path == u"/version.json")
+        return version_statement();
+    if (path == u"/download")
+        return download_page();
+    if (path == u"/site.css") {
+        HttpAnswer a;
+        a.content_type = "text/css; charset=utf-8";
+        a.body = site_stylesheet().toStdString();
+        a.headers.emplace_back("Cache-Control", "max-age=3600");
+        return a;
+    }
+    // /download/dk-roulette: the front streams the file itself.
+    const QString &program = server_.options().offer_program;
+    if (program.isEmpty() || !QFileInfo(program).isFile())
+        return not_found();
+    HttpAnswer a;
+    a.content_type = "application/octet-stream";
+    a.file = QFile::encodeName(program).toStdString();
+    a.headers.emplace_back("Content-Disposition", "attachment; filename=\"dk-roulette\"");
+    return a;
 }
 
-void OperatorSite::add_routes()
+HttpAnswer OperatorSite::sell_card(int tokens, const HttpRequest &request)
 {
-    using Method = QHttpServerRequest::Method;
-    http_->route(QStringLiteral("/"), Method::Get, [] {
-        QHttpServerResponse r(Status::Found);
-        r.addHeader(QByteArrayLiteral("Location"), QByteArrayLiteral("/help"));
-        return r;
-    });
-    http_->route(QStringLiteral("/help"), Method::Get, [this] { return html_response(help_page(server_.options())); });
-    http_->route(QStringLiteral("/server-status"), Method::Get, [this](const QHttpServerRequest &request) {
-        const QJsonObject status = server_status(server_);
-        return wants_json(request) ? json_response(status) : html_response(status_page(status));
-    });
-    http_->route(QStringLiteral("/shop/card/<arg>"), Method::Get, [this](int tokens) {
-        if (std::find(std::begin(kCardTokens), std::end(kCardTokens), tokens) == std::end(kCardTokens))
-            return not_found();
-        const QString payment_id = server_.issue_card(tokens);
-        if (payment_id.isEmpty()) {
-            return html_response(site_page(u"Shop", QStringLiteral("<p>No card could be issued; please try "
-                                                                   "again later.</p>\n")),
-                                 Status::ServiceUnavailable);
-        }
-        return html_response(card_page(tokens, payment_id));
-    });
-    http_->route(QStringLiteral("/version.json"), Method::Get, [this] {
-        const auto o = offer();
-        if (!o)
-            return not_found();
-        return json_response(QJsonObject{
-            {QStringLiteral("version"), o->version},
-            {QStringLiteral("version_text"), version_text(o->version)},
-            {QStringLiteral("url"), url(u"/download/dk-roulette")},
-            {QStringLiteral("size"), o->size},
-            {QStringLiteral("sha256"), o->sha256},
-            {QStringLiteral("page"), url(u"/download")},
-        });
-    });
-    http_->route(QStringLiteral("/download"), Method::Get, [this] {
-        const auto o = offer();
-        const QString body =
-            o ? QStringLiteral("<p><a href=\"/download/dk-roulette\">dk-roulette</a>, Version: %1, %2 bytes.</p>\n"
-                               "<p>SHA-256: <code>%3</code></p>\n")
-                    .arg(version_text(o->version))
-                    .arg(o->size)
-                    .arg(o->sha256)
-              : QStringLiteral("<p>No program is offered for download here.</p>\n");
-        return html_response(site_page(u"Download", body));
-    });
-    http_->route(QStringLiteral("/download/dk-roulette"), Method::Get,
-                 [this](const QHttpServerRequest &, QHttpServerResponder &&responder) {
-                     auto *file = new QFile(server_.options().offer_program);
-                     if (server_.options().offer_program.isEmpty() || !file->open(QIODevice::ReadOnly)) {
-                         delete file;
-                         responder.write(QHttpServerResponder::StatusCode::NotFound);
-                         return;
-                     }
-                     // The responder streams the file and deletes it when done.
-                     responder.write(file, QByteArrayLiteral("application/octet-stream"));
-                 });
-    http_->setMissingHandler(
-        [](const QHttpServerRequest &, QHttpServerResponder &&responder) { not_found().write(std::move(responder)); });
+    if (!sales_.open()) {
+        refused_sale(request, "selling over the web is off");
+        return message(403, u"Not sold here",
+                       QStringLiteral("Top-up cards are sold by the operator, not on this site."));
+    }
+    if (!sales_.authorised(QByteArray::fromStdString(request.authorization))) {
+        refused_sale(request, "no operator's token, or a wrong one");
+        return message(403, u"Not sold here",
+                       QStringLiteral("Top-up cards are sold by the operator, not on this site."));
+    }
+    const qint64 now = clock_.elapsed();
+    if (!sales_.take(now)) {
+        refused_sale(request, "the cards of this minute are sold");
+        HttpAnswer a =
+            message(429, u"Too many cards", QStringLiteral("This minute's cards are sold; try again in a minute."));
+        a.headers.emplace_back("Retry-After", std::to_string(std::max(1, sales_.wait_seconds(now))));
+        return a;
+    }
+    const QString id =
+        server_.issue_card(tokens, QStringLiteral("%1 over the web").arg(QString::fromStdString(request.peer)));
+    if (id.isEmpty())
+        return message(503, u"Shop", QStringLiteral("No card could be issued; please try again later."));
+    if (wants_json(request))
+        return json_answer({{QStringLiteral("tokens"), tokens}, {QStringLiteral("payment_id"), id}});
+    return html_answer(card_sold_page(tokens, id));
+}
+
+void OperatorSite::refused_sale(const HttpRequest &request, const char *why)
+{
+    int held_back = 0;
+    if (refusals_log_.due(LogThrottle::Clock::now(), &held_back)) {
+        qCWarning(lc_server, "web: a card for %s refused: %s%s", request.peer.c_str(), why,
+                  held_back ? qPrintable(QStringLiteral(" (%1 more refusals since the last report)").arg(held_back))
+                            : "");
+    }
+}
+
+std::optional<QByteArray> OperatorSite::statement()
+{
+    const QString &path = server_.options().offer_statement;
+    if (path.isEmpty())
+        return std::nullopt;
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    int held_back = 0;
+    if (info.size() > kMaxStatementBytes) {
+        if (statement_log_.due(LogThrottle::Clock::now(), &held_back))
+            qCWarning(lc_server, "web: %s is over %lld bytes: not a version statement, not served", qPrintable(path),
+                      kMaxStatementBytes);
+        return std::nullopt;
+    }
+    if (info.lastModified() != statement_modified_ || info.size() != statement_bytes_) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        QByteArray bytes = file.read(kMaxStatementBytes + 1);
+        if (bytes.size() > kMaxStatementBytes)
+            return std::nullopt;
+        statement_ = std::move(bytes);
+        statement_modified_ = info.lastModified();
+        statement_bytes_ = info.size();
+    }
+    return statement_;
+}
+
+HttpAnswer OperatorSite::version_statement()
+{
+    const auto bytes = statement();
+    if (!bytes)
+        return not_found();
+    return answer_with(200, "application/json", *bytes);
+}
+
+HttpAnswer OperatorSite::download_page()
+{
+    const ServerOptions &o = server_.options();
+    const QFileInfo program(o.offer_program);
+    if (o.offer_program.isEmpty() || !program.isFile())
+        return html_answer(site_page(u"Download", QStringLiteral("<p>No program is offered for download here.</p>\n")));
+    QString body = QStringLiteral("<p><a href=\"/download/dk-roulette\">dk-roulette</a>, Version: %1, %2 bytes.</p>\n")
+                       .arg(version_text(o.offer_version > 0 ? o.offer_version : program_version()))
+                       .arg(program.size());
+    if (statement())
+        body += QStringLiteral("<p>Its signed version statement: <a href=\"/version.json\">version.json</a>.</p>\n");
+    return html_answer(site_page(u"Download", body));
 }
 
 } // namespace dk::srv
