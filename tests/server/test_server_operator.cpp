@@ -3,6 +3,10 @@
 
 #include "server_harness.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 using namespace dk;
 using namespace dk::srv;
 using namespace dk::srv::test;
@@ -45,6 +49,51 @@ private Q_SLOTS:
         QVERIFY(a->wait_disconnected(5000)); // anna's does not: the server closes her connection
         QTRY_COMPARE(h.server.hub().users_online(), 0);
         QCOMPARE(h.balances(a).deposits, qint64(10000)); // her seat was refunded
+    }
+
+    void the_administrators_password_is_kept_in_a_private_file_data()
+    {
+        QTest::addColumn<QByteArray>("chosen"); // the file given with --admin-password-file; empty: none
+        QTest::addColumn<int>("permissions");
+        QTest::addColumn<QString>("refusal");
+        const int owner = int(QFile::ReadOwner | QFile::WriteOwner);
+        QTest::newRow("made up, kept beside the database") << QByteArray() << 0 << QString();
+        QTest::newRow("chosen in a private file") << QByteArray("chosen-secret\n") << owner << QString();
+        QTest::newRow("chosen in a file others read")
+            << QByteArray("chosen-secret") << (owner | int(QFile::ReadOther)) << "chmod 600";
+        QTest::newRow("chosen in an empty file") << QByteArray("\n") << owner << "is empty";
+    }
+    void the_administrators_password_is_kept_in_a_private_file()
+    {
+        QFETCH(QByteArray, chosen);
+        QFETCH(int, permissions);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        ServerOptions o = test_options();
+        o.db_path = dir.filePath(QStringLiteral("dk-server.sqlite"));
+        QString file = dir.filePath(QStringLiteral("admin-password"));
+        if (!chosen.isEmpty()) {
+            file = dir.filePath(QStringLiteral("chosen"));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(chosen) == chosen.size());
+            f.close();
+            QVERIFY(QFile::setPermissions(file, QFile::Permissions(permissions)));
+            o.admin_password_file = file;
+        }
+        GameServer server(o);
+        QString error;
+        QCOMPARE(server.start(&error), refusal.isEmpty());
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        if (!refusal.isEmpty())
+            return;
+        QCOMPARE(server.admin_password_file(), file);
+        QCOMPARE(QFileInfo(file).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QFile kept(file);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(kept.readAll().trimmed()), server.admin_password());
+        if (!chosen.isEmpty())
+            QCOMPARE(server.admin_password(), QString::fromUtf8(chosen.trimmed()));
     }
 
     void commands()
