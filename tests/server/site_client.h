@@ -30,11 +30,15 @@ inline Page fetch(const QString &url, const QByteArray &method = "GET", const QL
 {
     QNetworkAccessManager net;
     QNetworkRequest request{QUrl(url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (qsizetype i = 0; i + 1 < fields.size(); i += 2)
         request.setRawHeader(fields[i], fields[i + 1]);
     if (tls)
         request.setSslConfiguration(*tls);
-    std::unique_ptr<QNetworkReply> reply(net.sendCustomRequest(request, method, body));
+    // Qt knows HEAD only by its own call: as a custom method it would wait
+    // for a body.
+    std::unique_ptr<QNetworkReply> reply(method == "HEAD" ? net.head(request)
+                                                          : net.sendCustomRequest(request, method, body));
     QSignalSpy done(reply.get(), &QNetworkReply::finished);
     if (!done.wait(5000))
         return {};

@@ -96,7 +96,7 @@ private Q_SLOTS:
         QTest::newRow("program") << "/download/dk-roulette" << QByteArray() << 200
                                  << QByteArray("application/octet-stream");
         QTest::newRow("missing") << "/nothing" << QByteArray() << 404 << QByteArray("text/html");
-        QTest::newRow("root") << "/" << QByteArray() << 200 << QByteArray("text/html"); // redirected to /help
+        QTest::newRow("root") << "/" << QByteArray() << 302 << QByteArray("text/plain");
     }
     void every_page_answers_with_its_type_and_the_guard_headers()
     {
@@ -120,6 +120,8 @@ private Q_SLOTS:
         QVERIFY2(policy.contains("default-src 'self'") && policy.contains("frame-ancestors 'none'"),
                  policy.constData());
         QCOMPARE(page.header("referrer-policy"), QByteArray("no-referrer"));
+        if (status == 302)
+            QCOMPARE(page.header("location"), QByteArray("/help"));
         // Pages keep working under that policy: nothing inline.
         if (type == "text/html") {
             const QString body = QString::fromUtf8(page.body);

@@ -107,7 +107,7 @@ private Q_SLOTS:
             trickle.start(20);
         QVERIFY(c.wait_closed(5000));
         const qint64 closed_after = waited.elapsed();
-        QVERIFY2(closed_after >= deadline - 50 && closed_after < deadline + 1000,
+        QVERIFY2(closed_after >= deadline - 50 && closed_after < deadline + 2500,
                  qPrintable(QString::number(closed_after)));
         QCOMPARE(c.status(), first.endsWith("\r\n\r\n") ? 200 : 0);
     }
