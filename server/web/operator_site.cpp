@@ -220,8 +220,14 @@ HttpAnswer OperatorSite::answer(const HttpRequest &request)
         a.headers.emplace_back("Location", "/help");
         return a;
     }
-    if (path == u"/help")
-        return html_answer(help_page(server_.options()));
+    if (path == u"/help") {
+        // The rules follow from options that never change while the server
+        // runs: written once, so that a crowd reading them costs the game's
+        // thread little.
+        if (help_.isEmpty())
+            help_ = help_page(server_.options());
+        return html_answer(help_);
+    }
     if (path == u"/server-status") {
         const QJsonObject status = server_status(server_);
         return wants_json(request) ? json_answer(status) : html_answer(status_page(status));

@@ -62,6 +62,7 @@ private:
     QElapsedTimer clock_;
     LogThrottle refusals_log_;
     LogThrottle statement_log_;
+    QString help_;
     QString host_text_;
     quint16 port_ = 0;
     bool tls_ = false;
