@@ -190,9 +190,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, web);
         QTemporaryDir dir;
+        // The flood comes from one address: only the descriptors may run out.
         Program server({"--db", dir.filePath(QStringLiteral("dk-server.sqlite")), "--web", "127.0.0.1:0",
-                        "--max-guests-per-address", "0", "--web-max-per-address", "1000", "--web-max-connections",
-                        "1000"},
+                        "--max-guests-per-address", "0", "--max-connections-per-address", "0",
+                        "--web-max-per-address", "1000", "--web-max-connections", "1000"},
                        64);
         QVERIFY2(server.started, qPrintable(server.output()));
         const quint16 port = web ? server.web_port : server.game_port;
