@@ -29,6 +29,11 @@ bool reserved(QChar c)
 
 } // namespace
 
+bool registrable_player_name(const QString &name)
+{
+    return valid_player_name(name) && !name.startsWith(kVirtualNamePrefix);
+}
+
 bool valid_email(const QString &email)
 {
     if (email.isEmpty() || email.size() > 40)

@@ -165,6 +165,8 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
     opt("web-timeout-seconds", "Time a web request may take to arrive in full (default 15).", "s");
     opt("web-max-connections", "Web connections open at once (default 512).", "n");
     opt("web-max-per-address", "Web connections open at once from one address (default 16).", "n");
+    opt("max-registrations-per-hour", "Accounts registered from one address in an hour (default 10; 0: no limit).",
+        "n");
 
     if (!p.parse(arguments)) {
         *error = p.errorText();
@@ -234,6 +236,7 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
         {"web-timeout-seconds", &o.web_request_timeout_ms, 1, 3600, 1000},
         {"web-max-connections", &o.web_max_connections, 1, 1'000'000, 1},
         {"web-max-per-address", &o.web_max_per_address, 1, 1'000'000, 1},
+        {"max-registrations-per-hour", &o.max_registrations_per_hour, 0, 1'000'000, 1},
     };
     for (const IntOption &io : ints) {
         const QString name = QString::fromLatin1(io.name);

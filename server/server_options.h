@@ -2,6 +2,7 @@
 
 #include "core/table/bet_catalogue.h"
 #include "server/game/prizes.h"
+#include "server/handlers/login_delays.h"
 #include "server/net/send_limits.h"
 
 #include <QHostAddress>
@@ -106,6 +107,9 @@ struct ServerOptions {
     // The administrator's password, read from a file only its owner may read
     // (it replaces admin_password).
     QString admin_password_file;
+    // Accounts under attack.
+    int max_registrations_per_hour = 10; // accounts registered from one address in an hour; 0: no limit
+    GuessLimits guess_limits;            // failed logins, per account and per address
 
     // The client offers "Join Game" for as long as a room runs, so by default
     // the server seats a player in every round of it.

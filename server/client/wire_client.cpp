@@ -30,6 +30,12 @@ void WireClient::connect_to(const QString &host, quint16 port)
     socket_->connectToHost(host, port);
 }
 
+void WireClient::connect_to(const QString &host, quint16 port, const QHostAddress &from)
+{
+    socket_->bind(from);
+    socket_->connectToHost(host, port);
+}
+
 bool WireClient::wait_connected(int timeout_ms)
 {
     if (is_connected())

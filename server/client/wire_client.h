@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class QHostAddress;
 class QTcpSocket;
 
 namespace dk::srv {
@@ -22,6 +23,9 @@ public:
     ~WireClient() override;
 
     void connect_to(const QString &host, quint16 port);
+    // From a chosen local address, such as 127.0.0.2: the server counts
+    // each address on its own.
+    void connect_to(const QString &host, quint16 port, const QHostAddress &from);
     bool wait_connected(int timeout_ms = 5000);
     bool is_connected() const;
     // Why the connection failed or ended, as the socket says it.

@@ -2,6 +2,7 @@
 
 #include "core/net/wire_text.h"
 #include "server/handlers/handlers.h"
+#include "server/handlers/login_delays.h"
 #include "server/name_rules.h"
 #include "server/net/client_session.h"
 #include "server/net/request.h"
@@ -23,7 +24,7 @@ namespace {
 
 bool free_name(ServerContext &ctx, const QString &name)
 {
-    return valid_player_name(name) && !ctx.accounts.name_taken(name);
+    return registrable_player_name(name) && !ctx.accounts.name_taken(name);
 }
 
 bool free_email(ServerContext &ctx, const QString &email, qint64 except_id)
@@ -62,10 +63,12 @@ void register_account(ServerContext &ctx, ClientSession &session, const Request 
         return;
     }
     const auto referrer = ctx.accounts.by_name(r.value(9));
+    const QString address = address_key(session.peer_host());
+    const int per_hour = ctx.options.max_registrations_per_hour;
     if (!referrer || referrer->is_virtual || !PasswordHasher::is_digest(digest) ||
-        !ctx.hasher.may_start(session.id())) {
-        // Registration opens only through an existing player's code, and
-        // waits for no queue of password work.
+        !ctx.login_delays.may_register(address, per_hour) || !ctx.hasher.may_start(session.id(), address)) {
+        // Registration opens only through an existing player's code, a few
+        // times an hour per address, and waits for no queue of password work.
         answer_account(session, QStringLiteral("4"), QString());
         return;
     }
@@ -79,14 +82,16 @@ void register_account(ServerContext &ctx, ClientSession &session, const Request 
     a.machine_bios = r.value(10);
     a.machine_disk = r.value(11);
     QPointer<ClientSession> guard(&session);
-    ctx.hasher.hash(session.id(), digest, [&ctx, guard, a, referrer_name = referrer->name](const QString &hash) mutable {
+    const auto hashed = [&ctx, guard, a, address, per_hour, referrer_name = referrer->name](const QString &hash) mutable {
         if (!guard)
             return;
-        // The name or address may have been taken while the hash was made.
+        // The name or address may have been taken while the hash was made,
+        // and the address may have registered others meanwhile.
         const bool name_ok = free_name(ctx, a.name);
         const bool email_ok = free_email(ctx, a.email, 0);
-        if (hash.isEmpty() || !name_ok || !email_ok) {
-            answer_account(*guard, hash.isEmpty() ? QStringLiteral("4") : objection_code(name_ok, email_ok), QString());
+        if (hash.isEmpty() || !ctx.login_delays.may_register(address, per_hour) || !name_ok || !email_ok) {
+            answer_account(*guard, hash.isEmpty() || (name_ok && email_ok) ? QStringLiteral("4") : objection_code(name_ok, email_ok),
+                           QString());
             return;
         }
         a.password_hash = hash;
@@ -96,12 +101,15 @@ void register_account(ServerContext &ctx, ClientSession &session, const Request 
             answer_account(*guard, QStringLiteral("1"), QString());
             return;
         }
+        ctx.login_delays.registered(address);
+        ctx.login_delays.trust(a.serial, address);
         if (ctx.options.signup_deposit_cents > 0)
             ctx.bank.add_deposit(id, QStringLiteral("welcome"), ctx.options.signup_deposit_cents);
         qCInfo(lc_server, "registered %s (referrer %s)", qPrintable(a.name), qPrintable(referrer_name));
         answer_account(*guard, QStringLiteral("0"), a.serial);
         ctx.hub.broadcast(WireLine(u"qz_broadcast_new_player_event").add(a.name).add(referrer_name));
-    });
+    };
+    ctx.hasher.hash(session.id(), address, digest, hashed);
 }
 
 void update_account(ServerContext &ctx, ClientSession &session, const Request &r)
@@ -116,18 +124,20 @@ void update_account(ServerContext &ctx, ClientSession &session, const Request &r
     const bool name_ok = r.value(3) == account->name;
     const QString email = r.value(6) == u"-1" ? account->email : value_or_empty(r.value(5));
     const bool email_ok = email == account->email || free_email(ctx, email, account->id);
-    if (!name_ok || !email_ok || !PasswordHasher::is_digest(r.value(7)) || !ctx.hasher.may_start(session.id())) {
+    const QString address = address_key(session.peer_host());
+    if (!name_ok || !email_ok || !PasswordHasher::is_digest(r.value(7)) ||
+        !ctx.hasher.may_start(session.id(), address)) {
         answer_account(session, name_ok && email_ok ? QStringLiteral("4") : objection_code(name_ok, email_ok), serial);
         return;
     }
     const QString note = clean_note(r.value(8));
     QPointer<ClientSession> guard(&session);
     const qint64 id = account->id;
-    ctx.hasher.hash(session.id(), r.value(7), [&ctx, guard, id, email, note, serial](const QString &hash) {
+    ctx.hasher.hash(session.id(), address, r.value(7), [&ctx, guard, id, email, note, serial](const QString &hash) {
         if (!guard)
             return;
         if (hash.isEmpty() || !free_email(ctx, email, id)) {
-            answer_account(*guard, QStringLiteral("3"), serial);
+            answer_account(*guard, hash.isEmpty() ? QStringLiteral("4") : QStringLiteral("3"), serial);
             return;
         }
         ctx.accounts.update_profile(id, email, note);
@@ -140,14 +150,12 @@ void update_account(ServerContext &ctx, ClientSession &session, const Request &r
 
 void handle_search_sn(ServerContext &ctx, ClientSession &session, const Request &r)
 {
-    const QString bios = r.value(1);
-    const QString disk = r.value(2);
+    // Only the machine an account was registered on gets its serial number,
+    // and only by both of its identifiers: by_machine finds nothing for a
+    // machine that reports either as the empty marker.
     QString serial;
-    // A machine that reports no identifier at all cannot be recognised.
-    if (!(is_empty_marker(bios) && is_empty_marker(disk))) {
-        if (const auto a = ctx.accounts.by_machine(bios, disk))
-            serial = a->serial;
-    }
+    if (const auto a = ctx.accounts.by_machine(r.value(1), r.value(2)))
+        serial = a->serial;
     session.send(WireLine(u"qz_search_sn_responce").add(serial));
 }
 
@@ -183,17 +191,33 @@ void handle_update_register(ServerContext &ctx, ClientSession &session, const Re
         answer_account(session, QStringLiteral("4"), r.value(2));
 }
 
+// A reset needs the account's serial number (the machine that holds it) and
+// its e-mail address; the name, when given, must be the account's too. An
+// account without an e-mail address cannot be reset this way. A refused
+// reset counts as a failed login for the address and the account, and a
+// held address or account is refused without a look.
 void handle_reset_password(ServerContext &ctx, ClientSession &session, const Request &r)
 {
+    const QString serial = r.value(1);
     const QString name = value_or_empty(r.value(2));
     const QString email = value_or_empty(r.value(3));
-    std::optional<Account> account = name.isEmpty() ? ctx.accounts.by_email(email) : ctx.accounts.by_name(name);
-    // Only from the machine that holds the account's serial number, and the
-    // address must match when both are given.
-    const bool ok = account && !account->is_virtual && account->serial == r.value(1) &&
-                    (email.isEmpty() || name.isEmpty() || account->email.compare(email, Qt::CaseInsensitive) == 0);
-    if (!ok || !ctx.hasher.may_start(session.id())) {
-        session.send(WireLine(u"qz_reset_password_responce").add(u"0").add(QString()));
+    const QString address = address_key(session.peer_host());
+    const auto refuse = [&session] { session.send(WireLine(u"qz_reset_password_responce").add(u"0").add(QString())); };
+    if (!ctx.login_delays.may_try(serial, address)) {
+        refuse();
+        return;
+    }
+    const auto account = ctx.accounts.by_serial(serial);
+    const bool ok = account && !account->is_virtual && !account->email.isEmpty() &&
+                    account->email.compare(email, Qt::CaseInsensitive) == 0 &&
+                    (name.isEmpty() || account->name == name);
+    if (!ok) {
+        ctx.login_delays.failed(account ? serial : QString(), address, ctx.options.guess_limits);
+        refuse();
+        return;
+    }
+    if (!ctx.hasher.may_start(session.id(), address)) {
+        refuse();
         return;
     }
     const QString password = random_text(10, kPasswordAlphabet);
@@ -201,7 +225,7 @@ void handle_reset_password(ServerContext &ctx, ClientSession &session, const Req
         QString::fromLatin1(QCryptographicHash::hash(password.toLatin1(), QCryptographicHash::Md5).toHex().toUpper());
     QPointer<ClientSession> guard(&session);
     const qint64 id = account->id;
-    ctx.hasher.hash(session.id(), digest, [&ctx, guard, id, password](const QString &hash) {
+    ctx.hasher.hash(session.id(), address, digest, [&ctx, guard, id, password](const QString &hash) {
         if (!guard)
             return;
         if (hash.isEmpty() || !ctx.accounts.set_password_hash(id, hash)) {

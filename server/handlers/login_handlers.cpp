@@ -16,8 +16,11 @@
 #include "server/store/bank.h"
 #include "server/store/password_hasher.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace dk::srv {
 namespace {
@@ -47,13 +50,19 @@ void presence_broadcast(ServerContext &ctx, QStringView command, const QString &
     ctx.hub.broadcast(line);
 }
 
-// A machine identifier counts only when both sides know it.
-bool same_machine(const Account &a, const QString &bios, const QString &disk)
+// A failed login is answered when the rule says, whatever failed, and the
+// connection may send no other login meanwhile.
+void answer_failure(ServerContext &ctx, ClientSession &session, const QString &code, const QElapsedTimer &since)
 {
-    const auto differs = [](const QString &stored, const QString &given) {
-        return !is_empty_marker(stored) && !is_empty_marker(given) && stored != given;
-    };
-    return !differs(a.machine_bios, bios) && !differs(a.machine_disk, disk);
+    const quint64 owner = session.id();
+    ctx.hasher.hold(owner);
+    const qint64 wait = std::max<qint64>(0, ctx.options.guess_limits.answer_ms - since.elapsed());
+    QPointer<ClientSession> guard(&session);
+    QTimer::singleShot(int(wait), guard.data(), [&ctx, guard, owner, code] {
+        ctx.hasher.release(owner);
+        if (guard->is_open())
+            refuse_login(*guard, code);
+    });
 }
 
 void finish_real_login(ServerContext &ctx, ClientSession &session, const Account &account)
@@ -126,15 +135,14 @@ void virtual_login(ServerContext &ctx, ClientSession &session, const Request &r)
         // holds for all its virtual players.
         // Virtual players come only from an administrator's connection,
         // fifty at once: that work is the server's own, not bounded.
-        ctx.hasher.hash(0, digest, [&ctx, guard, login_name, admit, answer](const QString &hash) {
+        ctx.hasher.hash(0, QString(), digest, [&ctx, guard, login_name, admit, answer](const QString &hash) {
             if (!guard)
                 return;
             NewAccount a;
             a.name = QStringLiteral("virtual_") + login_name;
             a.serial = login_name;
             a.password_hash = hash;
-            a.is_virtual = true;
-            a.machine_bios = a.machine_disk = QStringLiteral("`");
+            a.is_virtual = true; // its machine identifiers are not asked
             const qint64 id = hash.isEmpty() ? 0 : ctx.accounts.create(a);
             if (id == 0)
                 answer(*guard, 0, QString());
@@ -148,14 +156,15 @@ void virtual_login(ServerContext &ctx, ClientSession &session, const Request &r)
         return;
     }
     const qint64 id = account->id;
-    ctx.hasher.verify(0, account->password_hash, digest, [guard, id, admit, answer](bool ok) {
+    const auto checked = [guard, id, admit, answer](PasswordHasher::Check check) {
         if (!guard)
             return;
-        if (ok)
+        if (check == PasswordHasher::Check::Right)
             admit(id);
         else
             answer(*guard, 0, QString());
-    });
+    };
+    ctx.hasher.verify(0, QString(), account->password_hash, digest, checked);
 }
 
 } // namespace
@@ -193,62 +202,75 @@ void handle_login_status(ServerContext &ctx, ClientSession &session, const Reque
     WireLine line(u"qz_get_user_login_status_responce");
     if (ctx.hub.users_online() >= ctx.options.max_users)
         line.add(u"0").add(ctx.options.login_wait_seconds);
-    else if (ctx.hasher.queue_full())
+    else if (!ctx.hasher.may_start(session.id(), address_key(session.peer_host())))
         line.add(u"0").add(1); // the password checks are busy: the client asks again soon
     else
         line.add(u"1").add(0);
     session.send(line);
 }
 
+// The guessing rules (login_delays.h): a login from a held address, or for a
+// held account from an address that is not its own, has no password checked
+// and fails like a wrong password, so that nothing tells which limit hit or
+// whether the serial number exists. Every failure counts for the address,
+// and for the account when there is one; every failure is answered at the
+// same time after its request.
 void handle_login(ServerContext &ctx, ClientSession &session, const Request &r)
 {
     if (r.value(5) == u"0") {
         virtual_login(ctx, session, r);
         return;
     }
+    QElapsedTimer since;
+    since.start();
     const QString serial = r.value(1);
     const QString digest = r.value(2);
-    if (ctx.hub.users_online() >= ctx.options.max_users && !(session.logged_in())) {
+    const quint64 owner = session.id();
+    // One login per connection at a time, and none past the server's size.
+    if ((ctx.hub.users_online() >= ctx.options.max_users && !session.logged_in()) || ctx.hasher.busy(owner)) {
         refuse_login(session, QStringLiteral("4"));
+        return;
+    }
+    const QString address = address_key(session.peer_host());
+    const GuessLimits &limits = ctx.options.guess_limits;
+    if (!ctx.login_delays.may_try(serial, address)) {
+        answer_failure(ctx, session, QStringLiteral("3"), since);
         return;
     }
     const auto account = ctx.accounts.by_serial(serial);
     if (!account || account->is_virtual) {
-        refuse_login(session, QStringLiteral("1"));
+        ctx.login_delays.failed(QString(), address, limits);
+        answer_failure(ctx, session, QStringLiteral("1"), since);
         return;
     }
-    if (!same_machine(*account, r.value(3), r.value(4))) {
-        refuse_login(session, QStringLiteral("2"));
+    if (!on_account_machine(*account, r.value(3), r.value(4))) {
+        ctx.login_delays.failed(serial, address, limits);
+        answer_failure(ctx, session, QStringLiteral("2"), since);
         return;
     }
-    // One password check per connection at a time, and none past the
-    // queue's bound: such a login is refused as "too many users" at once.
-    const quint64 owner = session.id();
-    if (!ctx.hasher.may_start(owner)) {
+    // Past its address's share of the password work the login is refused
+    // as "too many users" at once; the login status asks to wait a second.
+    if (!ctx.hasher.may_start(owner, address)) {
         refuse_login(session, QStringLiteral("4"));
         return;
     }
     QPointer<ClientSession> guard(&session);
     const qint64 id = account->id;
-    const QString address = session.peer_host().toString();
-    const auto checked = [&ctx, guard, id, owner, serial, address](bool ok) {
+    const auto checked = [&ctx, guard, id, serial, address, since](PasswordHasher::Check check) {
         if (!guard || !guard->is_open())
             return;
         const auto account = ctx.accounts.by_id(id);
-        if (!ok || !account) {
-            // The answer is held back, and the connection may not try again
-            // meanwhile: guessing gets slower with every miss.
-            ctx.hasher.hold(owner);
-            QTimer::singleShot(ctx.login_delays.failed(serial, address), guard.data(), [&ctx, guard, owner] {
-                ctx.hasher.release(owner);
-                refuse_login(*guard, QStringLiteral("3"));
-            });
-            return;
+        if (check == PasswordHasher::Check::Refused) {
+            refuse_login(*guard, QStringLiteral("4"));
+        } else if (check == PasswordHasher::Check::Wrong || !account) {
+            ctx.login_delays.failed(serial, address, ctx.options.guess_limits);
+            answer_failure(ctx, *guard, QStringLiteral("3"), since);
+        } else {
+            ctx.login_delays.succeeded(serial, address);
+            finish_real_login(ctx, *guard, *account);
         }
-        ctx.login_delays.succeeded(serial);
-        finish_real_login(ctx, *guard, *account);
     };
-    ctx.hasher.verify(owner, account->password_hash, digest, checked, ctx.login_delays.next_priority(serial));
+    ctx.hasher.verify(owner, address, account->password_hash, digest, checked, ctx.login_delays.next_priority(serial));
 }
 
 void handle_logout(ServerContext &ctx, ClientSession &session, const Request &r)

@@ -1,5 +1,7 @@
 #include "server/store/accounts.h"
 
+#include "core/net/wire_text.h"
+#include "core/session/machine_ids.h"
 #include "server/store/database.h"
 #include "server/store/timestamps.h"
 
@@ -37,7 +39,27 @@ Account read_account(const Statement &s)
     return a;
 }
 
+QString stored_machine_id(const QString &id)
+{
+    return is_machine_id(id) ? id : QString();
+}
+
 } // namespace
+
+bool is_machine_id(const QString &id)
+{
+    return !id.isEmpty() && id.size() <= kMachineIdLimit && !is_empty_marker(id);
+}
+
+bool on_account_machine(const Account &account, const QString &bios, const QString &disk)
+{
+    // Accounts of older runs hold the empty marker for an identifier they
+    // were registered without.
+    const auto allows = [](const QString &stored, const QString &given) {
+        return !is_machine_id(stored) || stored == given;
+    };
+    return allows(account.machine_bios, bios) && allows(account.machine_disk, disk);
+}
 
 std::optional<Account> AccountStore::one(const char *sql, const QString &key)
 {
@@ -76,6 +98,8 @@ std::optional<Account> AccountStore::by_email(const QString &email)
 
 std::optional<Account> AccountStore::by_machine(const QString &bios, const QString &disk)
 {
+    if (!is_machine_id(bios) || !is_machine_id(disk))
+        return std::nullopt;
     Statement s = db_.prepare("SELECT " DK_ACCOUNT_COLUMNS " FROM accounts WHERE machine_bios = ? AND machine_disk = ? "
                               "AND is_virtual = 0 ORDER BY last_seen DESC, id DESC LIMIT 1");
     s.bind(1, bios).bind(2, disk);
@@ -115,7 +139,7 @@ qint64 AccountStore::create(const NewAccount &a)
         s.bind(4, a.email);
     s.bind(5, a.note).bind_id(6, a.referrer_id).bind_id(7, a.lover_id);
     s.bind(8, a.is_admin ? 1 : 0).bind(9, a.is_virtual ? 1 : 0).bind(10, a.is_house ? 1 : 0);
-    s.bind(11, a.fun_credit).bind(12, a.machine_bios).bind(13, a.machine_disk).bind(14, now).bind(15, now);
+    s.bind(11, a.fun_credit).bind(12, stored_machine_id(a.machine_bios)).bind(13, stored_machine_id(a.machine_disk)).bind(14, now).bind(15, now);
     if (!s.run())
         return 0;
     return db_.last_insert_id();
@@ -149,7 +173,7 @@ bool AccountStore::set_lover(qint64 id, qint64 lover_id)
 bool AccountStore::set_machine(qint64 id, const QString &bios, const QString &disk)
 {
     Statement s = db_.prepare("UPDATE accounts SET machine_bios = ?, machine_disk = ? WHERE id = ?");
-    s.bind(1, bios).bind(2, disk).bind(3, id);
+    s.bind(1, stored_machine_id(bios)).bind(2, stored_machine_id(disk)).bind(3, id);
     return s.run();
 }
 

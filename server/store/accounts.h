@@ -49,6 +49,14 @@ struct NewAccount {
     QString machine_disk;
 };
 
+// A machine identifier the server goes by: 1 to 48 characters, not the
+// empty marker. Anything else is no identifier at all: it never matches a
+// stored one and is never stored as one (an account keeps an empty text).
+bool is_machine_id(const QString &id);
+// The account may log in from this machine: each identifier the account
+// holds is given, and equal. One it was registered without is not asked.
+bool on_account_machine(const Account &account, const QString &bios, const QString &disk);
+
 struct PlayerSummary {
     QString name;
     QString avatar_digest;
@@ -67,7 +75,8 @@ public:
     std::optional<Account> by_name(const QString &name);
     std::optional<Account> by_serial(const QString &serial);
     std::optional<Account> by_email(const QString &email);
-    // The account most recently seen on this machine.
+    // The account most recently seen of those registered on this machine,
+    // by both of its identifiers (nothing when either is no identifier).
     std::optional<Account> by_machine(const QString &bios, const QString &disk);
     std::optional<Account> house();
 

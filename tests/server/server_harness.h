@@ -13,6 +13,7 @@
 #include "server/store/bank.h"
 
 #include <QCryptographicHash>
+#include <QHostAddress>
 #include <QTest>
 
 #include <memory>
@@ -37,6 +38,7 @@ inline ServerOptions test_options()
     o.signup_deposit_cents = 100 * 100;
     o.bets_flush_ms = 1;
     o.fixed_numbers = kSeventeens;
+    o.max_registrations_per_hour = 0; // every test player registers from the loopback address
     return o;
 }
 
@@ -73,6 +75,16 @@ public:
     {
         auto w = std::make_unique<WireClient>();
         w->connect_to(QStringLiteral("127.0.0.1"), server.port());
+        w->wait_connected();
+        return w;
+    }
+
+    // From another loopback address (127.0.0.2 ...), which the server counts
+    // as another address.
+    std::unique_ptr<WireClient> connect_from(const QString &address)
+    {
+        auto w = std::make_unique<WireClient>();
+        w->connect_to(QStringLiteral("127.0.0.1"), server.port(), QHostAddress(address));
         w->wait_connected();
         return w;
     }

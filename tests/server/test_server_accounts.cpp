@@ -157,37 +157,113 @@ private Q_SLOTS:
         QCOMPARE(ask(u"qz_search_sn&", {"`", "`"}, u"qz_search_sn_responce"), QStringLiteral("`"));
     }
 
+    // The serial number goes only to the machine that registered the
+    // account, known by both of its identifiers; an identifier the machine
+    // did not report is stored as none and matches nothing.
+    void serial_search_data()
+    {
+        QTest::addColumn<QString>("registered_bios");
+        QTest::addColumn<QString>("registered_disk");
+        QTest::addColumn<QString>("bios");
+        QTest::addColumn<QString>("disk");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("stored_bios");
+        QTest::newRow("the same machine") << "B1"
+                                          << "D1"
+                                          << "B1"
+                                          << "D1" << true << "B1";
+        QTest::newRow("the disk only") << "B1"
+                                       << "D1"
+                                       << "`"
+                                       << "D1" << false << "B1";
+        QTest::newRow("another disk") << "B1"
+                                      << "D1"
+                                      << "B1"
+                                      << "D2" << false << "B1";
+        QTest::newRow("registered without a BIOS serial") << "`"
+                                                          << "D1"
+                                                          << "`"
+                                                          << "D1" << false << "";
+        QTest::newRow("registered with empty identifiers") << ""
+                                                           << ""
+                                                           << ""
+                                                           << "" << false << "";
+        QTest::newRow("registered with none") << "`"
+                                              << "`"
+                                              << "`"
+                                              << "`" << false << "";
+        QTest::newRow("longer than 48") << QString(49, u'B') << "D1" << QString(49, u'B') << "D1" << false << "";
+    }
+    void serial_search()
+    {
+        QFETCH(QString, registered_bios);
+        QFETCH(QString, registered_disk);
+        QFETCH(QString, bios);
+        QFETCH(QString, disk);
+        QFETCH(bool, found);
+        QFETCH(QString, stored_bios);
+        Harness h;
+        auto w = h.connect();
+        const QString serial = h.register_account(*w, "anna", "pw", "house", QString(), registered_bios, registered_disk);
+        QVERIFY(!serial.isEmpty());
+        w->send(u"qz_search_sn&", {bios, disk});
+        QCOMPARE(w->take(u"qz_search_sn_responce").value(1), found ? serial : QStringLiteral("`"));
+        QCOMPARE(h.server.accounts().by_serial(serial)->machine_bios, stored_bios);
+    }
+
     void login_results_data()
     {
         QTest::addColumn<QString>("serial");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("bios");
+        QTest::addColumn<QString>("disk");
         QTest::addColumn<int>("max_users");
         QTest::addColumn<QString>("code");
         QTest::newRow("success") << "own"
                                  << "pw"
-                                 << "BIOS1" << 10 << "0";
+                                 << "BIOS1"
+                                 << "DISK1" << 10 << "0";
         QTest::newRow("unknown serial") << "NOSUCHSERIAL"
                                         << "pw"
-                                        << "BIOS1" << 10 << "1";
+                                        << "BIOS1"
+                                        << "DISK1" << 10 << "1";
         QTest::newRow("another machine") << "own"
                                          << "pw"
-                                         << "BIOS7" << 10 << "2";
-        QTest::newRow("machine not known") << "own"
+                                         << "BIOS7"
+                                         << "DISK1" << 10 << "2";
+        // An identifier the machine does not report never matches one the
+        // account holds.
+        QTest::newRow("no BIOS serial") << "own"
+                                        << "pw"
+                                        << "`"
+                                        << "DISK1" << 10 << "2";
+        QTest::newRow("no disk serial") << "own"
+                                        << "pw"
+                                        << "BIOS1"
+                                        << "`" << 10 << "2";
+        QTest::newRow("no identifiers") << "own"
+                                        << "pw"
+                                        << "`"
+                                        << "`" << 10 << "2";
+        QTest::newRow("empty identifiers") << "own"
                                            << "pw"
-                                           << "`" << 10 << "0";
+                                           << ""
+                                           << "" << 10 << "2";
         QTest::newRow("wrong password") << "own"
                                         << "wrong"
-                                        << "BIOS1" << 10 << "3";
+                                        << "BIOS1"
+                                        << "DISK1" << 10 << "3";
         QTest::newRow("too many users") << "own"
                                         << "pw"
-                                        << "BIOS1" << 1 << "4";
+                                        << "BIOS1"
+                                        << "DISK1" << 1 << "4";
     }
     void login_results()
     {
         QFETCH(QString, serial);
         QFETCH(QString, password);
         QFETCH(QString, bios);
+        QFETCH(QString, disk);
         QFETCH(int, max_users);
         QFETCH(QString, code);
         ServerOptions o = test_options();
@@ -197,7 +273,7 @@ private Q_SLOTS:
         other->clear();
         auto w = h.connect();
         const QString own = h.register_account(*w, "anna", "pw", "house", "anna@mail.example");
-        const QStringList f = h.login(*w, serial == u"own" ? own : serial, password, bios);
+        const QStringList f = h.login(*w, serial == u"own" ? own : serial, password, bios, disk);
         QCOMPARE(f.size(), 15);
         QCOMPARE(f[1], code);
         if (code != u"0") {
@@ -250,19 +326,143 @@ private Q_SLOTS:
         QCOMPARE(f.mid(6, 2), (QStringList{"1", "1"})); // one fan, one referral
     }
 
+    // A reset needs the serial number and the account's e-mail address
+    // (in any letter case); a name, when given, must be the account's.
+    void password_reset_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("e-mail") << "anna"
+                                << "`"
+                                << "anna@mail.example"
+                                << "1";
+        QTest::newRow("e-mail in capitals") << "anna"
+                                            << "`"
+                                            << "ANNA@Mail.Example"
+                                            << "1";
+        QTest::newRow("name and e-mail") << "anna"
+                                         << "anna"
+                                         << "anna@mail.example"
+                                         << "1";
+        QTest::newRow("name only") << "anna"
+                                   << "anna"
+                                   << "`"
+                                   << "0";
+        QTest::newRow("empty e-mail") << "anna"
+                                      << "anna"
+                                      << ""
+                                      << "0";
+        QTest::newRow("another e-mail") << "anna"
+                                        << "`"
+                                        << "bruno@mail.example"
+                                        << "0";
+        QTest::newRow("another player's name") << "anna"
+                                               << "bruno"
+                                               << "anna@mail.example"
+                                               << "0";
+        QTest::newRow("another serial") << "bruno"
+                                        << "`"
+                                        << "anna@mail.example"
+                                        << "0";
+        QTest::newRow("unknown serial") << "WRONGSERIAL"
+                                        << "anna"
+                                        << "anna@mail.example"
+                                        << "0";
+        QTest::newRow("an account without e-mail") << "carla"
+                                                   << "carla"
+                                                   << "`"
+                                                   << "0";
+        QTest::newRow("an account without e-mail, empty e-mail") << "carla"
+                                                                 << "carla"
+                                                                 << ""
+                                                                 << "0";
+    }
     void password_reset()
     {
+        QFETCH(QString, serial);
+        QFETCH(QString, name);
+        QFETCH(QString, email);
+        QFETCH(QString, code);
         Harness h;
-        Player a = h.player("anna");
         auto w = h.connect();
-        w->send(u"qz_reset_password&", {"WRONGSERIAL", "anna", "`"});
-        QCOMPARE(w->take(u"qz_reset_password_responce").value(1), QStringLiteral("0"));
-        w->send(u"qz_reset_password&", {a.serial, "anna", "`"});
+        QHash<QString, QString> serials;
+        serials["anna"] = h.register_account(*w, "anna", "pw", "house", "anna@mail.example", "B1", "D1");
+        serials["bruno"] = h.register_account(*w, "bruno", "pw", "house", "bruno@mail.example", "B2", "D2");
+        serials["carla"] = h.register_account(*w, "carla", "pw", "house", QString(), "B3", "D3");
+        const QString sn = serials.value(serial, serial);
+        w->send(u"qz_reset_password&", {sn, name, email});
         const QStringList f = w->take(u"qz_reset_password_responce");
-        QCOMPARE(f.value(1), QStringLiteral("1"));
+        QCOMPARE(f.value(1), code);
+        if (code == u"0") {
+            QCOMPARE(f.value(2), QStringLiteral("`"));
+            return;
+        }
         QCOMPARE(f.value(2).size(), 10);
-        QCOMPARE(h.login(*w, a.serial, f.value(2), a.bios, a.disk).value(1), QStringLiteral("0"));
-        QCOMPARE(h.login(*w, a.serial, a.password, a.bios, a.disk).value(1), QStringLiteral("3"));
+        QCOMPARE(h.login(*w, sn, f.value(2), "B1", "D1").value(1), QStringLiteral("0"));
+        QCOMPARE(h.login(*w, sn, "pw", "B1", "D1").value(1), QStringLiteral("3"));
+    }
+
+    // The server names its virtual players virtual_<n>: no player may
+    // register a name of that form.
+    void names_of_virtual_players_are_reserved_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("free");
+        QTest::newRow("virtual_7") << "virtual_7" << false;
+        QTest::newRow("virtual_99") << "virtual_99" << false;
+        QTest::newRow("the prefix alone") << "virtual_" << false;
+        QTest::newRow("the prefix and a word") << "virtual_anna" << false;
+        QTest::newRow("without the underscore") << "virtual7" << true;
+        QTest::newRow("a word that begins alike") << "virtually" << true;
+        QTest::newRow("the prefix inside") << "my_virtual_1" << true;
+    }
+    void names_of_virtual_players_are_reserved()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, free);
+        Harness h;
+        auto w = h.connect();
+        w->send(u"qz_check_player_name&", {name});
+        QCOMPARE(w->take(u"qz_check_player_name_responce").value(1), free ? name : QStringLiteral("`"));
+        QString code;
+        h.register_account(*w, name, "pw", "house", QString(), "B1", "D1", &code);
+        QCOMPARE(code, free ? QStringLiteral("0") : QStringLiteral("2"));
+    }
+
+    // Registrations are capped per address and hour; past the cap the
+    // answer is 4 ("anything else"), and another address is not affected.
+    void registrations_per_address_data()
+    {
+        QTest::addColumn<int>("per_hour");
+        QTest::addColumn<int>("registrations");
+        QTest::addColumn<QString>("last_code");
+        QTest::newRow("within the cap") << 3 << 3 << "0";
+        QTest::newRow("past the cap") << 3 << 4 << "4";
+        QTest::newRow("no cap") << 0 << 12 << "0";
+    }
+    void registrations_per_address()
+    {
+        QFETCH(int, per_hour);
+        QFETCH(int, registrations);
+        QFETCH(QString, last_code);
+        ServerOptions o = test_options();
+        o.max_registrations_per_hour = per_hour;
+        Harness h(o);
+        auto w = h.connect_from(QStringLiteral("127.0.0.2"));
+        QString code;
+        for (int i = 1; i <= registrations; ++i) {
+            const QString n = QStringLiteral("player%1").arg(i);
+            h.register_account(*w, n, "pw", "house", QString(), "B" + n, "D" + n, &code);
+            QCOMPARE(code, i == registrations ? last_code : QStringLiteral("0"));
+        }
+        // A refused registration takes no name.
+        w->send(u"qz_check_player_name&", {QStringLiteral("player%1").arg(registrations)});
+        QCOMPARE(w->take(u"qz_check_player_name_responce").value(1) == u"`", last_code == u"0");
+        auto elsewhere = h.connect_from(QStringLiteral("127.0.0.3"));
+        h.register_account(*elsewhere, "newcomer", "pw", "house", QString(), "B0", "D0", &code);
+        QCOMPARE(code, QStringLiteral("0"));
     }
 
     void account_update()

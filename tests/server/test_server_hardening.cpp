@@ -4,7 +4,6 @@
 
 #include "server_harness.h"
 
-#include "server/handlers/login_delays.h"
 #include "server/store/database.h"
 #include "server/store/password_hasher.h"
 #include "server/store/records.h"
@@ -20,12 +19,14 @@ using namespace dk::srv::test;
 
 namespace {
 
-const QString kNoMachine = QStringLiteral("`");
+const QString kFlood = QStringLiteral("127.0.0.2");
 
-// A wrong-password login for serial, without waiting for the answer.
-void send_bad_login(WireClient &w, const QString &serial)
+// A wrong-password login for serial from the account's machine, without
+// waiting for the answer.
+void send_bad_login(WireClient &w, const QString &serial, const QString &bios = QStringLiteral("BIOS1"),
+                    const QString &disk = QStringLiteral("DISK1"))
 {
-    w.send(u"qz_user_login&", {serial, md5(QStringLiteral("guess")), kNoMachine, kNoMachine, QStringLiteral("1")});
+    w.send(u"qz_user_login&", {serial, md5(QStringLiteral("guess")), bios, disk, QStringLiteral("1")});
 }
 
 // The codes of every login answer received so far.
@@ -108,28 +109,6 @@ Remote remote_player(quint16 port, const QString &name)
 class TestServerHardening : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void wrong_password_delays_double_up_to_a_bound()
-    {
-        QCOMPARE(LoginDelays::delay_after(0), 0);
-        QCOMPARE(LoginDelays::delay_after(1), LoginDelays::kFirstDelayMs);
-        QCOMPARE(LoginDelays::delay_after(2), 2 * LoginDelays::kFirstDelayMs);
-        QCOMPARE(LoginDelays::delay_after(6), LoginDelays::kMaxDelayMs);
-        QCOMPARE(LoginDelays::delay_after(1 << 20), LoginDelays::kMaxDelayMs);
-
-        // Per serial and per address; a right password clears the serial.
-        LoginDelays d;
-        QCOMPARE(d.failed(QStringLiteral("S1"), QStringLiteral("10.0.0.1")), 250);
-        QCOMPARE(d.failed(QStringLiteral("S2"), QStringLiteral("10.0.0.1")), 500); // same address
-        QCOMPARE(d.failed(QStringLiteral("S1"), QStringLiteral("10.0.0.2")), 500); // same serial
-        d.succeeded(QStringLiteral("S1"));
-        QCOMPARE(d.failed(QStringLiteral("S1"), QStringLiteral("10.0.0.3")), 250);
-
-        // A serial number tried again and again waits behind the others.
-        QCOMPARE(d.next_priority(QStringLiteral("S1")), 0);
-        QCOMPARE(d.next_priority(QStringLiteral("S1")), -1);
-        QCOMPARE(d.next_priority(QStringLiteral("S2")), 0);
-    }
-
     void an_honest_login_is_quick_under_a_flood_of_bad_ones()
     {
         ServerOptions o = test_options();
@@ -137,8 +116,9 @@ private Q_SLOTS:
         Harness h(o);
         QVERIFY(h.started);
         // The attacker registers an account of its own (the referral code is
-        // public) and guesses at it: an unknown serial costs no check.
-        auto attacker = h.connect();
+        // public) and guesses at it from its own address: an unknown serial
+        // costs no check.
+        auto attacker = h.connect_from(kFlood);
         const QString target = h.register_account(*attacker, QStringLiteral("mallory"), QStringLiteral("secret"),
                                                   QStringLiteral("house"), QString(), QStringLiteral("B2"),
                                                   QStringLiteral("D2"));
@@ -156,12 +136,12 @@ private Q_SLOTS:
         const qint64 quiet = timed_login();
         QVERIFY(quiet >= 0);
 
-        // Four connections from the same address push ten guesses each.
+        // Four connections from the attacker's address push ten guesses each.
         std::vector<std::unique_ptr<WireClient>> attackers;
         for (int i = 0; i < 4; ++i) {
-            attackers.push_back(h.connect());
+            attackers.push_back(h.connect_from(kFlood));
             for (int k = 0; k < 10; ++k)
-                send_bad_login(*attackers.back(), target);
+                send_bad_login(*attackers.back(), target, QStringLiteral("B2"), QStringLiteral("D2"));
         }
         Harness::settle(50);
         const qint64 flooded = timed_login();
@@ -173,7 +153,7 @@ private Q_SLOTS:
 
         // Each attacking connection had one check at a time: the rest were
         // refused at once; the checked ones are answered late as wrong.
-        QTest::qWait(1000);
+        QTest::qWait(o.guess_limits.answer_ms + 500);
         int refused = 0;
         int wrong = 0;
         for (auto &a : attackers) {
@@ -185,26 +165,63 @@ private Q_SLOTS:
         QVERIFY(wrong <= 4);
     }
 
-    void wrong_passwords_are_answered_later_and_later_and_the_owner_gets_in()
+    // Sixty connections from one address, a wrong password each: the
+    // address gets its share of the password work and no more, and a player
+    // from another address is neither refused nor queued behind it.
+    void an_honest_login_from_another_address_passes_sixty_from_one()
     {
-        Harness h;
-        auto w = h.connect();
+        ServerOptions o = test_options();
+        o.hash_cost = ServerOptions::HashCost::Interactive;
+        o.max_guests_per_address = 0;
+        Harness h(o);
+        auto attacker = h.connect_from(kFlood);
+        const QString target = h.register_account(*attacker, QStringLiteral("mallory"), QStringLiteral("secret"),
+                                                  QStringLiteral("house"), QString(), QStringLiteral("B2"),
+                                                  QStringLiteral("D2"));
+        auto owner = h.connect();
         const QString serial =
-            h.register_account(*w, QStringLiteral("owner"), QStringLiteral("pw"), QStringLiteral("house"));
-        qint64 last = 0;
-        for (int i = 1; i <= 3; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            send_bad_login(*w, serial);
-            QCOMPARE(w->take(u"qz_user_login_responce").value(1), QStringLiteral("3"));
-            const qint64 ms = timer.elapsed();
-            QVERIFY2(ms >= LoginDelays::delay_after(i) - 20 && ms > last, qPrintable(QString::number(ms)));
-            last = ms;
+            h.register_account(*owner, QStringLiteral("owner"), QStringLiteral("pw"), QStringLiteral("house"));
+        std::vector<std::unique_ptr<WireClient>> flood;
+        for (int i = 0; i < 60; ++i) {
+            flood.push_back(h.connect_from(kFlood));
+            send_bad_login(*flood.back(), target, QStringLiteral("B2"), QStringLiteral("D2"));
         }
-        QElapsedTimer timer;
-        timer.start();
-        QCOMPARE(h.login(*w, serial, QStringLiteral("pw")).value(1), QStringLiteral("0"));
-        QVERIFY(timer.elapsed() < LoginDelays::delay_after(3));
+        Harness::settle(50);
+        QCOMPARE(h.server.hasher().running(), 1); // one worker stays free for others
+        QVERIFY(h.server.hasher().queued() <= PasswordHasher::kChecksPerShare);
+        owner->send(u"qz_get_user_login_status&");
+        QCOMPARE(owner->take(u"qz_get_user_login_status_responce").value(1), QStringLiteral("1"));
+        QCOMPARE(h.login(*owner, serial, QStringLiteral("pw")).value(1), QStringLiteral("0"));
+        QVERIFY(h.server.hasher().queued() > 0); // it did not wait for the flood's checks
+        int refused = 0;
+        for (auto &f : flood)
+            refused += int(login_codes(*f).count(QStringLiteral("4")));
+        QCOMPARE(refused, 60 - PasswordHasher::kChecksPerShare);
+    }
+
+    void a_full_queue_makes_room_for_a_new_address()
+    {
+        ServerOptions o = test_options();
+        o.hash_cost = ServerOptions::HashCost::Interactive;
+        o.max_password_checks = 3;
+        Harness h(o);
+        auto attacker = h.connect_from(kFlood);
+        const QString target = h.register_account(*attacker, QStringLiteral("mallory"), QStringLiteral("secret"),
+                                                  QStringLiteral("house"), QString(), QStringLiteral("B2"),
+                                                  QStringLiteral("D2"));
+        auto owner = h.connect();
+        const QString serial =
+            h.register_account(*owner, QStringLiteral("owner"), QStringLiteral("pw"), QStringLiteral("house"));
+        std::vector<std::unique_ptr<WireClient>> flood;
+        for (int i = 0; i < 3; ++i) {
+            flood.push_back(h.connect_from(kFlood));
+            send_bad_login(*flood.back(), target, QStringLiteral("B2"), QStringLiteral("D2"));
+        }
+        Harness::settle(10); // the first check takes longer than this
+        QVERIFY(h.server.hasher().queue_full());
+        // The newest waiting check of the biggest share gives way.
+        QCOMPARE(h.login(*owner, serial, QStringLiteral("pw")).value(1), QStringLiteral("0"));
+        QCOMPARE(flood.back()->take(u"qz_user_login_responce").value(1), QStringLiteral("4"));
     }
 
     void a_closed_connection_leaves_no_password_work_behind()
