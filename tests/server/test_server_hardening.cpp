@@ -182,10 +182,10 @@ private Q_SLOTS:
         const QString serial =
             h.register_account(*owner, QStringLiteral("owner"), QStringLiteral("pw"), QStringLiteral("house"));
         std::vector<std::unique_ptr<WireClient>> flood;
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 60; ++i)
             flood.push_back(h.connect_from(kFlood));
-            send_bad_login(*flood.back(), target, QStringLiteral("B2"), QStringLiteral("D2"));
-        }
+        for (auto &f : flood) // all within a check's time
+            send_bad_login(*f, target, QStringLiteral("B2"), QStringLiteral("D2"));
         Harness::settle(50);
         QCOMPARE(h.server.hasher().running(), 1); // one worker stays free for others
         QVERIFY(h.server.hasher().queued() <= PasswordHasher::kChecksPerShare);
@@ -213,15 +213,19 @@ private Q_SLOTS:
         const QString serial =
             h.register_account(*owner, QStringLiteral("owner"), QStringLiteral("pw"), QStringLiteral("house"));
         std::vector<std::unique_ptr<WireClient>> flood;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 3; ++i)
             flood.push_back(h.connect_from(kFlood));
-            send_bad_login(*flood.back(), target, QStringLiteral("B2"), QStringLiteral("D2"));
-        }
+        for (auto &f : flood)
+            send_bad_login(*f, target, QStringLiteral("B2"), QStringLiteral("D2"));
         Harness::settle(10); // the first check takes longer than this
         QVERIFY(h.server.hasher().queue_full());
         // The newest waiting check of the biggest share gives way.
         QCOMPARE(h.login(*owner, serial, QStringLiteral("pw")).value(1), QStringLiteral("0"));
-        QCOMPARE(flood.back()->take(u"qz_user_login_responce").value(1), QStringLiteral("4"));
+        QStringList codes;
+        for (auto &f : flood)
+            codes << f->take(u"qz_user_login_responce").value(1);
+        codes.sort();
+        QCOMPARE(codes, (QStringList{"3", "3", "4"}));
     }
 
     void a_closed_connection_leaves_no_password_work_behind()
