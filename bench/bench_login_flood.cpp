@@ -10,7 +10,8 @@
 //
 // BM_HonestLoginUnder60Reconnecting*: sixty connections from one address,
 // each sending one login and starting over on a new connection as soon as it
-// is answered, for as long as the run lasts; meanwhile the player logs in
+// is answered, for as long as the run lasts (an attacker's program of its
+// own: this program started again with --flood); meanwhile the player logs in
 // every 300 ms, as the client does it (login status, then the login; asked
 // to wait or refused, it asks again). "Guessing" sends wrong passwords for the
 // attacker's account, "OwnPassword" the right one, which no guessing limit
@@ -28,12 +29,18 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -221,13 +228,42 @@ void BM_HonestLoginUnder120BadOnes(benchmark::State &state)
 }
 BENCHMARK(BM_HonestLoginUnder120BadOnes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The flood in a program of its own, as an attacker runs it: until its input
+// ends, then it prints what it sent and heard.
+int run_flood(char **argv)
+{
+    int argc = 1;
+    QCoreApplication app(argc, argv);
+    const quint16 port = quint16(QString::fromLatin1(argv[2]).toUInt());
+    Flood flood(port, {QString::fromLatin1(argv[3]), md5(argv[4]), "BIOS-mallory", "DISK-mallory", "1"}, 60);
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[64];
+        if (::read(0, buffer, sizeof buffer) <= 0)
+            app.quit();
+    });
+    app.exec();
+    flood.stop();
+    std::printf("sent %d", flood.sent);
+    for (const auto &[code, n] : flood.answers)
+        std::printf(" %s %d", qPrintable(code), n);
+    std::printf("\n");
+    return 0;
+}
+
 void under_reconnecting_flood(benchmark::State &state, const char *password)
 {
     App app;
     Server s;
     constexpr int kLogins = 40;
     for (auto _ : state) {
-        Flood flood(s.port(), {s.target, md5(password), "BIOS-mallory", "DISK-mallory", "1"}, 60);
+        QProcess flood;
+        flood.start(QCoreApplication::applicationFilePath(),
+                    {"--flood", QString::number(s.port()), s.target, QString::fromLatin1(password)});
+        if (!flood.waitForStarted()) {
+            state.SkipWithError("the flood did not start");
+            break;
+        }
         wait_ms(1000); // the flood in full swing
         std::vector<double> times;
         int refusals = 0;
@@ -243,7 +279,15 @@ void under_reconnecting_flood(benchmark::State &state, const char *password)
             waits += h.waits;
             wait_ms(300);
         }
-        flood.stop();
+        flood.closeWriteChannel();
+        QElapsedTimer waited;
+        waited.start();
+        while (flood.state() != QProcess::NotRunning && waited.elapsed() < 10000)
+            wait_ms(50);
+        const QStringList report = QString::fromLatin1(flood.readAllStandardOutput()).simplified().split(u' ');
+        for (qsizetype i = 0; i + 1 < report.size(); i += 2)
+            state.counters[(i == 0 ? QStringLiteral("flood_logins") : "flood_code_" + report[i]).toStdString()] =
+                report[i + 1].toInt();
         if (times.empty())
             break;
         std::sort(times.begin(), times.end());
@@ -258,9 +302,6 @@ void under_reconnecting_flood(benchmark::State &state, const char *password)
         state.counters["worst_ms"] = times.back();
         state.counters["refusals"] = refusals;
         state.counters["waits"] = waits;
-        state.counters["flood_logins"] = flood.sent;
-        for (const auto &[code, n] : flood.answers)
-            state.counters["flood_code_" + code.toStdString()] = n;
     }
 }
 
@@ -278,4 +319,12 @@ BENCHMARK(BM_HonestLoginUnder60ReconnectingOwnPassword)->UseManualTime()->Unit(b
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], "--flood") == 0)
+        return run_flood(argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -50,8 +50,8 @@ void presence_broadcast(ServerContext &ctx, QStringView command, const QString &
     ctx.hub.broadcast(line);
 }
 
-// A failed login is answered when the rule says, whatever failed, and the
-// connection may send no other login meanwhile.
+// A failed or refused login is answered when the rule says, whatever
+// failed, and the connection may send no other login meanwhile.
 void answer_failure(ServerContext &ctx, ClientSession &session, const QString &code, const QElapsedTimer &since)
 {
     const quint64 owner = session.id();
@@ -237,6 +237,14 @@ void handle_login(ServerContext &ctx, ClientSession &session, const Request &r)
         answer_failure(ctx, session, QStringLiteral("3"), since);
         return;
     }
+    // Past its address's share of the password work a login is refused as
+    // "too many users" before anything is looked up, and as late as a
+    // failure, so that a flood of reconnecting logins costs little and comes
+    // no faster than its answers; the login status asks to wait a second.
+    if (!ctx.hasher.may_start(owner, address)) {
+        answer_failure(ctx, session, QStringLiteral("4"), since);
+        return;
+    }
     const auto account = ctx.accounts.by_serial(serial);
     if (!account || account->is_virtual) {
         ctx.login_delays.failed(QString(), address, limits);
@@ -246,12 +254,6 @@ void handle_login(ServerContext &ctx, ClientSession &session, const Request &r)
     if (!on_account_machine(*account, r.value(3), r.value(4))) {
         ctx.login_delays.failed(serial, address, limits);
         answer_failure(ctx, session, QStringLiteral("2"), since);
-        return;
-    }
-    // Past its address's share of the password work the login is refused
-    // as "too many users" at once; the login status asks to wait a second.
-    if (!ctx.hasher.may_start(owner, address)) {
-        refuse_login(session, QStringLiteral("4"));
         return;
     }
     QPointer<ClientSession> guard(&session);

@@ -193,10 +193,14 @@ private Q_SLOTS:
         QCOMPARE(owner->take(u"qz_get_user_login_status_responce").value(1), QStringLiteral("1"));
         QCOMPARE(h.login(*owner, serial, QStringLiteral("pw")).value(1), QStringLiteral("0"));
         QVERIFY(h.server.hasher().queued() > 0); // it did not wait for the flood's checks
+        // The rest are refused as late as a failure is answered.
         int refused = 0;
-        for (auto &f : flood)
-            refused += int(login_codes(*f).count(QStringLiteral("4")));
-        QCOMPARE(refused, 60 - PasswordHasher::kChecksPerShare);
+        const auto count_refused = [&] {
+            for (auto &f : flood)
+                refused += int(login_codes(*f).count(QStringLiteral("4")));
+            return refused;
+        };
+        QTRY_COMPARE(count_refused(), 60 - PasswordHasher::kChecksPerShare);
     }
 
     void a_full_queue_makes_room_for_a_new_address()
@@ -264,9 +268,9 @@ private Q_SLOTS:
             Harness::settle(5);
         }
         // The third found the queue full; the status tells a client to wait.
-        QCOMPARE(guessers[2]->take(u"qz_user_login_responce").value(1), QStringLiteral("4"));
         w->send(u"qz_get_user_login_status&");
         QCOMPARE(w->take(u"qz_get_user_login_status_responce").mid(1), (QStringList{"0", "1"}));
+        QCOMPARE(guessers[2]->take(u"qz_user_login_responce").value(1), QStringLiteral("4"));
     }
 
     void a_line_that_never_ends_closes_its_connection_but_quiet_does_not()
