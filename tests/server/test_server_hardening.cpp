@@ -165,14 +165,14 @@ private Q_SLOTS:
         QVERIFY(wrong <= 4);
     }
 
-    // Sixty connections from one address, a wrong password each: the
-    // address gets its share of the password work and no more, and a player
-    // from another address is neither refused nor queued behind it.
-    void an_honest_login_from_another_address_passes_sixty_from_one()
+    // Thirty connections from one address (within what one address may
+    // open), a wrong password each: the address gets its share of the
+    // password work and no more, and a player from another address is
+    // neither refused nor queued behind it.
+    void an_honest_login_from_another_address_passes_a_flood_from_one()
     {
         ServerOptions o = test_options();
         o.hash_cost = ServerOptions::HashCost::Interactive;
-        o.max_guests_per_address = 0;
         Harness h(o);
         auto attacker = h.connect_from(kFlood);
         const QString target = h.register_account(*attacker, QStringLiteral("mallory"), QStringLiteral("secret"),
@@ -182,7 +182,7 @@ private Q_SLOTS:
         const QString serial =
             h.register_account(*owner, QStringLiteral("owner"), QStringLiteral("pw"), QStringLiteral("house"));
         std::vector<std::unique_ptr<WireClient>> flood;
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < 30; ++i)
             flood.push_back(h.connect_from(kFlood));
         for (auto &f : flood) // all within a check's time
             send_bad_login(*f, target, QStringLiteral("B2"), QStringLiteral("D2"));
@@ -200,7 +200,7 @@ private Q_SLOTS:
                 refused += int(login_codes(*f).count(QStringLiteral("4")));
             return refused;
         };
-        QTRY_COMPARE(count_refused(), 60 - PasswordHasher::kChecksPerShare);
+        QTRY_COMPARE(count_refused(), 30 - PasswordHasher::kChecksPerShare);
     }
 
     void a_full_queue_makes_room_for_a_new_address()
