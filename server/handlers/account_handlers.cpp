@@ -82,7 +82,8 @@ void register_account(ServerContext &ctx, ClientSession &session, const Request 
     a.machine_bios = r.value(10);
     a.machine_disk = r.value(11);
     QPointer<ClientSession> guard(&session);
-    const auto hashed = [&ctx, guard, a, address, per_hour, referrer_name = referrer->name](const QString &hash) mutable {
+    const auto hashed = [&ctx, guard, a, address, per_hour,
+                         referrer_name = referrer->name](const QString &hash) mutable {
         if (!guard)
             return;
         // The name or address may have been taken while the hash was made,
@@ -90,7 +91,9 @@ void register_account(ServerContext &ctx, ClientSession &session, const Request 
         const bool name_ok = free_name(ctx, a.name);
         const bool email_ok = free_email(ctx, a.email, 0);
         if (hash.isEmpty() || !ctx.login_delays.may_register(address, per_hour) || !name_ok || !email_ok) {
-            answer_account(*guard, hash.isEmpty() || (name_ok && email_ok) ? QStringLiteral("4") : objection_code(name_ok, email_ok),
+            answer_account(*guard,
+                           hash.isEmpty() || (name_ok && email_ok) ? QStringLiteral("4")
+                                                                   : objection_code(name_ok, email_ok),
                            QString());
             return;
         }

@@ -139,7 +139,11 @@ qint64 AccountStore::create(const NewAccount &a)
         s.bind(4, a.email);
     s.bind(5, a.note).bind_id(6, a.referrer_id).bind_id(7, a.lover_id);
     s.bind(8, a.is_admin ? 1 : 0).bind(9, a.is_virtual ? 1 : 0).bind(10, a.is_house ? 1 : 0);
-    s.bind(11, a.fun_credit).bind(12, stored_machine_id(a.machine_bios)).bind(13, stored_machine_id(a.machine_disk)).bind(14, now).bind(15, now);
+    s.bind(11, a.fun_credit)
+        .bind(12, stored_machine_id(a.machine_bios))
+        .bind(13, stored_machine_id(a.machine_disk))
+        .bind(14, now)
+        .bind(15, now);
     if (!s.run())
         return 0;
     return db_.last_insert_id();

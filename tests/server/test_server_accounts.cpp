@@ -204,7 +204,8 @@ private Q_SLOTS:
         QFETCH(QString, stored_bios);
         Harness h;
         auto w = h.connect();
-        const QString serial = h.register_account(*w, "anna", "pw", "house", QString(), registered_bios, registered_disk);
+        const QString serial =
+            h.register_account(*w, "anna", "pw", "house", QString(), registered_bios, registered_disk);
         QVERIFY(!serial.isEmpty());
         w->send(u"qz_search_sn&", {bios, disk});
         QCOMPARE(w->take(u"qz_search_sn_responce").value(1), found ? serial : QStringLiteral("`"));

@@ -211,9 +211,10 @@ private Q_SLOTS:
         const QString other = h.register_account(*home, QStringLiteral("other"), QStringLiteral("pw"),
                                                  QStringLiteral("house"), QString(), QStringLiteral("B2"),
                                                  QStringLiteral("D2"));
-        for (int i = 0; i < address_failures; ++i)
-            QCOMPARE(login_from(h, from, other, QStringLiteral("guess"), QStringLiteral("B2"), QStringLiteral("D2")).code,
-                     QStringLiteral("3"));
+        for (int i = 0; i < address_failures; ++i) {
+            const Timed t = login_from(h, from, other, QStringLiteral("guess"), QStringLiteral("B2"), QStringLiteral("D2"));
+            QCOMPARE(t.code, QStringLiteral("3"));
+        }
         for (int i = 0; i < account_failures; ++i)
             QCOMPARE(login_from(h, kAttackerAddress, own, QStringLiteral("guess")).code, QStringLiteral("3"));
 
