@@ -73,6 +73,9 @@ void UpgradeFlow::start()
     if (program.isEmpty() && QCoreApplication::instance())
         program = QCoreApplication::applicationFilePath();
     upgrader_->set_program_file(program);
+    // The download lies in the player's own data folder until it is
+    // checked, never beside a program other users may run.
+    upgrader_->set_download_folder(client_.core().session.application_folder);
     const QList<QByteArray> keys = trusted_keys();
     if (keys.isEmpty()) {
         log(QStringLiteral("this copy knows no signing key, so it never offers an upgrade"));

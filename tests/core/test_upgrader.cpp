@@ -51,13 +51,18 @@ unsigned mode_of(const QString &path)
 // A portable copy of the old program in a folder of its own, a site and its
 // operator.
 struct Copy {
-    Copy()
+    // The player's data folder lies beside the copy, or on another file
+    // system when one is given.
+    explicit Copy(const QString &data_parent = QString())
+        : data_dir(data_parent.isEmpty() ? QDir::tempPath() + QStringLiteral("/dk-data-XXXXXX")
+                                         : data_parent + QStringLiteral("/dk-data-XXXXXX"))
     {
         QDir(dir.path()).mkdir(QStringLiteral("copy"));
         write_file(program(), kOldProgram);
         QFile::setPermissions(program(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         upgrader.set_trusted_keys(op.trusted());
         upgrader.set_package_lists(dir.path()); // no package lists this copy
+        upgrader.set_download_folder(data_dir.path());
         upgrader.set_timeout_ms(3000);
     }
     QString program() const { return dir.filePath(QStringLiteral("copy/dk-roulette")); }
@@ -65,6 +70,9 @@ struct Copy {
     {
         return QDir(dir.filePath(QStringLiteral("copy"))).entryList(QDir::Files | QDir::Hidden | QDir::System);
     }
+    QStringList data() const { return QDir(data_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+
+    QTemporaryDir data_dir;
 
     QTemporaryDir dir;
     test::UpgradeSite site;
@@ -200,11 +208,34 @@ private Q_SLOTS:
             QCOMPARE(read_file(c.upgrader.backup_file()), kOldProgram);
             QVERIFY(QFileInfo(c.program()).isExecutable());
             QCOMPARE(c.folder(), (QStringList{"dk-roulette", "dk-roulette.bak"}));
+            QCOMPARE(c.data(), QStringList());
             return;
         }
         QVERIFY2(failed.at(0).at(0).toString().contains(said), qPrintable(failed.at(0).at(0).toString()));
         QCOMPARE(read_file(c.program()), kOldProgram);
         QCOMPARE(c.folder(), QStringList{"dk-roulette"}); // no partial file, no backup
+        QCOMPARE(c.data(), QStringList());
+    }
+
+    // A data folder on another file system: the checked download is copied
+    // beside the program and checked again before the one rename.
+    void a_download_crosses_file_systems()
+    {
+        struct stat shm {}, tmp {};
+        if (::stat("/dev/shm", &shm) != 0 || ::stat(QFile::encodeName(QDir::tempPath()).constData(), &tmp) != 0 ||
+            shm.st_dev == tmp.st_dev)
+            QSKIP("no second file system here (/dev/shm is on the temporary folder's)");
+        Copy c(QStringLiteral("/dev/shm"));
+        QVERIFY(c.data_dir.isValid());
+        const QByteArray program = new_program();
+        c.site.put(QStringLiteral("/dk-roulette"), program);
+        QSignalSpy replaced(&c.upgrader, &Upgrader::replaced);
+        c.upgrader.download(c.op.statement(program, 249, {c.site.url(u"/dk-roulette")}));
+        QTRY_COMPARE_WITH_TIMEOUT(replaced.size(), 1, 10000);
+        QCOMPARE(read_file(c.program()), program);
+        QVERIFY(QFileInfo(c.program()).isExecutable());
+        QCOMPARE(c.folder(), (QStringList{"dk-roulette", "dk-roulette.bak"}));
+        QCOMPARE(c.data(), QStringList());
     }
 
     // While the bytes arrive they lie in a private file that cannot run; a
@@ -221,33 +252,38 @@ private Q_SLOTS:
         QSignalSpy failed(&c.upgrader, &Upgrader::failed);
         c.upgrader.download(c.op.statement(program, 249, {c.site.url(u"/dk-roulette")}));
         QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toLongLong() == program.size() / 2);
-        // Linux gives the partial file no name at all until it is renamed
-        // into place; elsewhere it is a hidden file of the player's alone.
-        for (const QString &name : c.folder()) {
-            if (name == u"dk-roulette")
-                continue;
+        // The bytes lie in the player's data folder, never beside the
+        // program. Linux gives the partial file no name at all until it is
+        // renamed into place; elsewhere it is a hidden file of the
+        // player's alone.
+        QCOMPARE(c.folder(), QStringList{"dk-roulette"});
+        for (const QString &name : c.data()) {
             QVERIFY2(name.startsWith(QStringLiteral(".dk-roulette.")) && name.endsWith(QStringLiteral(".part")),
                      qPrintable(name));
-            QCOMPARE(mode_of(c.dir.filePath(QStringLiteral("copy/") + name)), 0600u);
+            QCOMPARE(mode_of(c.data_dir.filePath(name)), 0600u);
         }
         QCOMPARE(read_file(c.program()), kOldProgram);
         c.site.drop_all();
         QTRY_COMPARE(failed.size(), 1);
         QCOMPARE(c.folder(), QStringList{"dk-roulette"});
+        QCOMPARE(c.data(), QStringList());
         QCOMPARE(read_file(c.program()), kOldProgram);
     }
 
     void a_leftover_of_a_killed_download_is_removed()
     {
         Copy c;
-        const QString leftover = c.dir.filePath(QStringLiteral("copy/.dk-roulette.AbC123.part"));
+        const QString leftover = c.data_dir.filePath(QStringLiteral(".dk-roulette.AbC123.part"));
         QVERIFY(write_file(leftover, "half a program"));
+        const QString staged = c.dir.filePath(QStringLiteral("copy/.dk-roulette.XyZ789.staged"));
+        QVERIFY(write_file(staged, "a copy cut short"));
         const QByteArray program = new_program();
         c.site.put(QStringLiteral("/dk-roulette"), program);
         QSignalSpy replaced(&c.upgrader, &Upgrader::replaced);
         c.upgrader.download(c.op.statement(program, 249, {c.site.url(u"/dk-roulette")}));
         QTRY_COMPARE(replaced.size(), 1);
         QCOMPARE(c.folder(), (QStringList{"dk-roulette", "dk-roulette.bak"}));
+        QCOMPARE(c.data(), QStringList());
     }
 
     void only_a_portable_copy_replaces_itself_data()

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dk {
@@ -136,22 +137,38 @@ CopyKind Upgrader::copy_kind() const
     return program_copy_kind(program_file_, package_lists_);
 }
 
+QString Upgrader::download_folder() const
+{
+    return download_folder_.isEmpty() ? QFileInfo(program_file_).absolutePath() : QDir::cleanPath(download_folder_);
+}
+
 QString Upgrader::partial_file_pattern() const
 {
+    return download_folder() + QStringLiteral("/.") + QFileInfo(program_file_).fileName() +
+           QStringLiteral(".XXXXXX.part");
+}
+
+QString Upgrader::staged_file_pattern() const
+{
     const QFileInfo program(program_file_);
-    return program.absolutePath() + QStringLiteral("/.") + program.fileName() + QStringLiteral(".XXXXXX.part");
+    return program.absolutePath() + QStringLiteral("/.") + program.fileName() + QStringLiteral(".XXXXXX.staged");
 }
 
 void Upgrader::remove_leftovers() const
 {
     // A copy that was killed during a download leaves its partial file; it
     // was never executable, but it takes room.
-    const QFileInfo program(program_file_);
-    QDir folder(program.absolutePath());
-    const QString pattern = u'.' + program.fileName() + QStringLiteral(".*.part");
-    for (const QFileInfo &f : folder.entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!f.isSymLink() && f.ownerId() == uint(::geteuid()))
-            QFile::remove(f.absoluteFilePath());
+    const QString name = QFileInfo(program_file_).fileName();
+    const QList<QPair<QString, QString>> leftovers{
+        {download_folder(), u'.' + name + QStringLiteral(".*.part")},
+        {QFileInfo(program_file_).absolutePath(), u'.' + name + QStringLiteral(".*.staged")},
+    };
+    for (const auto &[path, pattern] : leftovers) {
+        const QDir folder(path);
+        for (const QFileInfo &f : folder.entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!f.isSymLink() && f.ownerId() == uint(::geteuid()))
+                QFile::remove(f.absoluteFilePath());
+        }
     }
 }
 
@@ -183,12 +200,15 @@ void Upgrader::start_download()
 {
     received_ = 0;
     hash_.reset();
-    // The partial file lives beside the program, so the final rename stays
-    // on one file system and is atomic. It is made private (0600) and is
-    // not executable until its digest has been checked.
+    // The partial file lives in the player's data folder, private (0600),
+    // and is not executable until its digest has been checked.
+    if (!QDir().mkpath(download_folder())) {
+        fail(QStringLiteral("cannot make the folder %1").arg(download_folder()));
+        return;
+    }
     part_ = std::make_unique<QTemporaryFile>(partial_file_pattern());
     if (!part_->open()) {
-        fail(QStringLiteral("cannot write a file beside %1 (%2)").arg(program_file_, part_->errorString()));
+        fail(QStringLiteral("cannot write a file in %1 (%2)").arg(download_folder(), part_->errorString()));
         return;
     }
     QNetworkReply *reply = get(offer_.urls.at(url_index_), kDownloadBuffer);
@@ -253,9 +273,47 @@ void Upgrader::on_download_finished()
     install();
 }
 
+std::unique_ptr<QTemporaryFile> Upgrader::stage_beside_program(QString *error)
+{
+    struct stat download {}, program {};
+    const QString folder = QFileInfo(program_file_).absolutePath();
+    if (::fstat(part_->handle(), &download) == 0 && ::stat(QFile::encodeName(folder).constData(), &program) == 0 &&
+        download.st_dev == program.st_dev)
+        return std::move(part_);
+    // A rename cannot cross file systems, so the checked bytes are copied
+    // beside the program first, and the copy is checked again: what takes
+    // the program's name is exactly what was signed.
+    auto staged = std::make_unique<QTemporaryFile>(staged_file_pattern());
+    if (!staged->open() || !part_->seek(0)) {
+        *error = QStringLiteral("cannot write a file beside %1 (%2)").arg(program_file_, staged->errorString());
+        return nullptr;
+    }
+    QCryptographicHash copied(QCryptographicHash::Sha256);
+    while (!part_->atEnd()) {
+        const QByteArray block = part_->read(kDownloadBuffer);
+        if (block.isEmpty() || staged->write(block) != block.size()) {
+            *error = QStringLiteral("cannot copy the download beside %1 (%2)").arg(program_file_, staged->errorString());
+            return nullptr;
+        }
+        copied.addData(block);
+    }
+    if (copied.result().toHex() != offer_.sha256 || !staged->flush() || !sync_file(staged->handle())) {
+        *error = QStringLiteral("the copy beside %1 does not match the signed digest").arg(program_file_);
+        return nullptr;
+    }
+    part_.reset(); // the download in the data folder goes
+    return staged;
+}
+
 void Upgrader::install()
 {
-    part_->setPermissions(QFile::permissions(program_file_) | QFile::ExeOwner | QFile::ReadOwner);
+    QString error;
+    std::unique_ptr<QTemporaryFile> ready = stage_beside_program(&error);
+    if (!ready) {
+        fail(error);
+        return;
+    }
+    ready->setPermissions(QFile::permissions(program_file_) | QFile::ExeOwner | QFile::ReadOwner);
     // The old program stays as the backup; the new one takes its name in
     // one rename, so the program file is always whole, old or new.
     const QString backup = backup_file();
@@ -264,13 +322,13 @@ void Upgrader::install()
         fail(QStringLiteral("cannot keep the old program as %1").arg(backup));
         return;
     }
-    if (std::rename(QFile::encodeName(part_->fileName()).constData(), QFile::encodeName(program_file_).constData()) !=
+    if (std::rename(QFile::encodeName(ready->fileName()).constData(), QFile::encodeName(program_file_).constData()) !=
         0) {
         fail(QStringLiteral("cannot put the new program in place of %1").arg(program_file_));
         return;
     }
-    part_->setAutoRemove(false);
-    part_.reset();
+    ready->setAutoRemove(false);
+    ready.reset();
     sync_folder(QFileInfo(program_file_).absolutePath());
     Q_EMIT replaced();
 }

@@ -50,11 +50,14 @@ public:
     // Only a portable copy replaces itself.
     bool can_replace() const { return copy_kind() == CopyKind::Portable; }
 
-    // Downloads the offered program into a private file beside the old one,
-    // stops at the signed size, checks the SHA-256 digest, keeps the old
-    // file as "<program>.bak" and renames the new one into place:
+    // Downloads the offered program into a private file in the download
+    // folder, stops at the signed size, checks the SHA-256 digest, keeps
+    // the old file as "<program>.bak" and renames the new one into place:
     // replaced(), or failed(). Each download address is tried in turn.
     void download(const VersionStatement &offer);
+    // The player's data folder; without one the program's own folder.
+    void set_download_folder(const QString &folder) { download_folder_ = folder; }
+    QString download_folder() const;
     void cancel();
     bool busy() const { return !reply_.isNull(); }
 
@@ -63,6 +66,9 @@ public:
     QString backup_file() const { return program_file_ + QStringLiteral(".bak"); }
     // The partial download's name pattern (hidden, never executable).
     QString partial_file_pattern() const;
+    // Where a verified download that cannot be renamed across file systems
+    // is copied to first, beside the program.
+    QString staged_file_pattern() const;
 
 Q_SIGNALS:
     void accepted(const QDateTime &issued);
@@ -82,6 +88,9 @@ private:
     void on_data();
     void on_download_finished();
     void install();
+    // Moves the verified download onto the program's file system: the
+    // download itself when it is already there, else a checked copy.
+    std::unique_ptr<QTemporaryFile> stage_beside_program(QString *error);
     // One address failed: the next is tried, or the download fails.
     void address_failed(const QString &reason);
     void fail(const QString &reason);
@@ -89,6 +98,7 @@ private:
     void remove_leftovers() const;
 
     QString program_file_;
+    QString download_folder_;
     int own_version_;
     int timeout_ms_ = 30'000;
     QList<QByteArray> keys_;
