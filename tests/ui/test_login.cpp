@@ -184,7 +184,11 @@ private Q_SLOTS:
 
     void the_own_avatar_is_loaded_or_fetched_and_shown_after_a_second()
     {
-        test::ClientHarness h;
+        // The picture must arrive while the second runs: on the real clock,
+        // so that a busy machine cannot let the second pass first.
+        test::ClientHarness::Options real_clock;
+        real_clock.time_scale = 1.0;
+        test::ClientHarness h(real_clock);
         QVERIFY(h.connect_only());
         h.server.send_line(login_line(QStringLiteral("0")));
         QTRY_VERIFY(h.core().session.logged_in);
