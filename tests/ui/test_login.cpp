@@ -12,6 +12,7 @@
 #include "ui/widgets/status_panels.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -72,9 +73,13 @@ private Q_SLOTS:
         QTRY_VERIFY(login->user_login_checker->isActive());
         const int second = h.core().settings.interval(1000);
         QVERIFY(login->user_login_checker->interval() >= second);
-        // Five seconds of waiting ask about five times, not thousands.
+        // Five seconds of waiting ask about five times, not thousands. (A slow
+        // build may wait longer than asked: count the seconds that passed.)
+        QElapsedTimer waited;
+        waited.start();
         QTest::qWait(5 * second);
-        QVERIFY2(asked <= 8, qPrintable(QString::number(asked)));
+        const qint64 seconds_waited = waited.elapsed() / second;
+        QVERIFY2(asked <= seconds_waited + 3, qPrintable(QStringLiteral("%1 in %2").arg(asked).arg(seconds_waited)));
     }
 
     void a_stored_serial_number_skips_the_search_and_a_wait_counts_down()
