@@ -36,7 +36,7 @@ public:
             // pipe it probes memory with, and takes every virtual call for one
             // on a broken object. Its type checks say nothing true then.
             if (suppressions_.open()) {
-                suppressions_.write("vptr_check:*\n");
+                suppressions_.write("vptr:*\nvptr_check:*\n");
                 suppressions_.close();
                 QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
                 QString ubsan = environment.value(QStringLiteral("UBSAN_OPTIONS"));

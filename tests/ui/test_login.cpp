@@ -77,6 +77,7 @@ private Q_SLOTS:
         // build may wait longer than asked: count the seconds that passed.)
         QElapsedTimer waited;
         waited.start();
+        asked = 0;
         QTest::qWait(5 * second);
         const qint64 seconds_waited = waited.elapsed() / second;
         QVERIFY2(asked <= seconds_waited + 3, qPrintable(QStringLiteral("%1 in %2").arg(asked).arg(seconds_waited)));
