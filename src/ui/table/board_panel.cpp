@@ -1,23 +1,20 @@
+// The board itself: its number and outside fields, the landed number's
+// frames and the 157 bet check boxes, laid out from the bet catalogue and
+// kept in line with the round's bets.
+
 #include "ui/table/board_panel.h"
 
 #include "core/session/client_core.h"
 #include "core/table/stat_labels.h"
 #include "ui/table/bet_check_box.h"
 #include "ui/table/bet_controller.h"
-#include "ui/table/bets_panel.h"
 #include "ui/table/board_geometry.h"
 #include "ui/table/enter_bet.h"
-#include "ui/table/label_colour.h"
-#include "ui/table/numbers_stats.h"
-#include "ui/table/table_limits.h"
 #include "ui/windows.h"
 
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 
 #include <cmath>
 
@@ -261,101 +258,6 @@ void BoardPanel::hide_bet_if_unplaced(int code)
     sync_boxes();
 }
 
-void BoardPanel::reveal_number(int number)
-{
-    if (number < 0 || number >= kNumberCount)
-        return;
-    revealed_.reset();
-    for (int code : BetCatalogue::instance().bets_covering(number))
-        revealed_.set(std::size_t(code));
-    sync_boxes();
-}
-
-void BoardPanel::reveal_outside(int code)
-{
-    if (code < 0 || code >= kBetCount)
-        return;
-    revealed_.reset();
-    revealed_.set(std::size_t(code));
-    sync_boxes();
-}
-
-void BoardPanel::refresh_highlights()
-{
-    std::uint64_t covered = 0;
-    const BetCatalogue &c = BetCatalogue::instance();
-    if (hovered_ >= 0)
-        covered |= c.bet(hovered_).mask;
-    if (cursor_visible_)
-        covered |= c.bet(cursor_).mask;
-    for (int n = 0; n < kNumberCount; ++n)
-        set_label_text_colour(numbers_[std::size_t(n)], (covered >> n) & 1U ? QColor(Qt::yellow) : QColor(Qt::white));
-}
-
-void BoardPanel::leaveEvent(QEvent *)
-{
-    hide_revealed();
-}
-
-bool BoardPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Enter) {
-        if (watched == lbl_roulette_table_limits) {
-            show_beside_table(ctx_.windows.table_limits, lbl_roulette_table_limits);
-        } else if (watched == lbl_random_numbers_stats) {
-            show_beside_table(ctx_.windows.numbers_stats, lbl_random_numbers_stats);
-        } else {
-            for (int n = 0; n < kNumberCount; ++n) {
-                if (watched == numbers_[std::size_t(n)])
-                    reveal_number(n);
-            }
-            for (int code = 144; code <= 155; ++code) {
-                if (watched == outside_[std::size_t(code)])
-                    reveal_outside(code);
-            }
-        }
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        // A click anywhere on an outside bet's field is a click on its spot,
-        // with every check the spot makes (a disabled board takes none).
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        for (int code = 144; code <= 155; ++code) {
-            QLabel *field = outside_[std::size_t(code)];
-            if (watched == field && mouse->button() == Qt::LeftButton && field->rect().contains(mouse->position().toPoint())) {
-                boxes_[std::size_t(code)]->click();
-                return true;
-            }
-        }
-    } else if (event->type() == QEvent::Leave) {
-        if (watched == lbl_roulette_table_limits && ctx_.windows.table_limits)
-            ctx_.windows.table_limits->close();
-        else if (watched == lbl_random_numbers_stats && ctx_.windows.numbers_stats)
-            ctx_.windows.numbers_stats->close();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void BoardPanel::show_beside_table(QWidget *popup, const QWidget *hovered)
-{
-    if (!popup)
-        return;
-    // At the top of the table, right of its left panel (the number history).
-    QWidget *table = window();
-    int left = mapToGlobal(QPoint(0, 0)).x();
-    if (const auto *history = table->findChild<QWidget *>(QStringLiteral("pnl_landed_numbers")); history && history->isVisible())
-        left = history->mapToGlobal(QPoint(history->width(), 0)).x();
-    QRect place(QPoint(left, table->mapToGlobal(QPoint(0, 0)).y()), popup->frameGeometry().size());
-    // Never under the pointer: a pop-up over its label takes the pointer from
-    // it, which closes the pop-up, which gives the label the pointer again.
-    // The frame the window system adds is not known before the first show.
-    const QRect label(hovered->mapToGlobal(QPoint(0, 0)), hovered->size());
-    constexpr int kFrameAllowance = 12;
-    if (place.adjusted(-kFrameAllowance, -kFrameAllowance, kFrameAllowance, kFrameAllowance).intersects(label))
-        place.moveLeft(label.right() + 1 + kFrameAllowance);
-    popup->setAttribute(Qt::WA_ShowWithoutActivating);
-    popup->move(place.topLeft());
-    popup->show();
-}
-
 void BoardPanel::mark_landed_number(const QString &number)
 {
     landed_ = landed_number_value(number).value_or(-1);
@@ -374,112 +276,6 @@ void BoardPanel::toggle_landed_frame()
 bool BoardPanel::landed_frame_visible() const
 {
     return landed_ >= 0 && !frames_[std::size_t(landed_)]->isHidden();
-}
-
-// Keyboard betting ----------------------------------------------------------
-
-void BoardPanel::set_cursor(int code)
-{
-    if (code < 0 || code >= kBetCount)
-        return;
-    cursor_ = code;
-    cursor_visible_ = true;
-    sync_boxes();
-    refresh_highlights();
-}
-
-void BoardPanel::type_digit(int digit)
-{
-    const QString candidate = typed_digits_ + QString::number(digit);
-    const bool continues = !typed_digits_.isEmpty() && typed_digits_ != u"0" && typed_clock_.isValid() &&
-                           typed_clock_.elapsed() < ctx_.core.settings.interval(1500) && candidate.toInt() <= 36;
-    typed_digits_ = continues ? candidate : QString::number(digit);
-    typed_clock_.start();
-    set_cursor(typed_digits_.toInt()); // straight up n has code n
-}
-
-void BoardPanel::move_cursor(int dx, int dy)
-{
-    if (!cursor_visible_) {
-        set_cursor(cursor_);
-        return;
-    }
-    // The nearest chip in that direction, preferring ones straight ahead.
-    const BoardGeometry g(size());
-    const QPointF from = g.chip_centre(cursor_);
-    int best = -1;
-    double best_score = 0;
-    for (int code = 0; code < kBetCount; ++code) {
-        const QPointF d = g.chip_centre(code) - from;
-        const double ahead = d.x() * dx + d.y() * dy;
-        if (ahead < 1.0)
-            continue;
-        const double aside = std::abs(d.x() * dy) + std::abs(d.y() * dx);
-        if (aside > ahead * 2.5)
-            continue;
-        const double score = ahead + 2.0 * aside;
-        if (best < 0 || score < best_score) {
-            best = code;
-            best_score = score;
-        }
-    }
-    if (best >= 0)
-        set_cursor(best);
-}
-
-void BoardPanel::confirm_from_keys()
-{
-    // Only when the confirm button is offered: the keys never reach further
-    // than the buttons do.
-    BetsPanel *panel = window()->findChild<BetsPanel *>();
-    auto *button = panel ? panel->findChild<QPushButton *>(QStringLiteral("btn_confirm_bets")) : nullptr;
-    if (button && button->isEnabled() && button->isVisibleTo(window()))
-        button->click();
-}
-
-void BoardPanel::keyPressEvent(QKeyEvent *event)
-{
-    const int key = event->key();
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (enter && mods == Qt::ControlModifier) {
-        confirm_from_keys();
-        return;
-    }
-    if (mods != Qt::NoModifier && mods != Qt::ShiftModifier) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
-        type_digit(key - Qt::Key_0);
-        return;
-    }
-    switch (key) {
-    case Qt::Key_Left: move_cursor(-1, 0); return;
-    case Qt::Key_Right: move_cursor(1, 0); return;
-    case Qt::Key_Up: move_cursor(0, -1); return;
-    case Qt::Key_Down: move_cursor(0, 1); return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (cursor_visible_)
-            controller_->place_last_amount(cursor_);
-        return;
-    case Qt::Key_Space:
-        if (cursor_visible_)
-            controller_->begin_place(cursor_);
-        return;
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-        if (cursor_visible_)
-            controller_->withdraw(cursor_);
-        return;
-    case Qt::Key_Escape:
-        cursor_visible_ = false;
-        sync_boxes();
-        refresh_highlights();
-        return;
-    default: QWidget::keyPressEvent(event);
-    }
 }
 
 } // namespace dk

@@ -2,7 +2,6 @@
 
 #include "core/game/game_handlers.h"
 #include "core/game/game_state.h"
-#include "core/game/game_texts.h"
 #include "core/game/table_clock.h"
 #include "core/session/client_core.h"
 #include "ui/game/number_history.h"
@@ -21,7 +20,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -37,24 +35,6 @@ QLabel *lamp(const QString &name, QWidget *parent)
     l->setFixedSize(22, 22);
     l->setAutoFillBackground(true);
     return l;
-}
-
-void set_text_colour(QLabel *label, const QColor &colour)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-}
-
-QColor semaphore_qcolor(Semaphore s)
-{
-    switch (s) {
-    case Semaphore::Green: return QColor(0, 0xff, 0);
-    case Semaphore::Yellow: return QColor(0xff, 0xff, 0);
-    case Semaphore::Red: return QColor(0xff, 0, 0);
-    case Semaphore::Off: break;
-    }
-    return QColor(Qt::black);
 }
 
 } // namespace
@@ -233,128 +213,6 @@ bool Tf_roulette::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Enter)
         pnl_roulette_table->hide_unchecked_bets();
     return QWidget::eventFilter(watched, event);
-}
-
-void Tf_roulette::build_pages()
-{
-    ntbk_roulette = new QStackedWidget(this);
-    ntbk_roulette->setObjectName(QStringLiteral("ntbk_roulette"));
-
-    page_before_game = new QWidget(ntbk_roulette);
-    page_before_game->setObjectName(QStringLiteral("before_game"));
-    lbl_before_game_seconds = named_label(QStringLiteral("lbl_before_game_seconds"), QStringLiteral("0"), page_before_game);
-    lbl_before_game_info =
-        named_label(QStringLiteral("lbl_before_game_info"), QStringLiteral("Be ready the game will start shortly"), page_before_game);
-    before_game_progress_bar = new QProgressBar(page_before_game);
-    before_game_progress_bar->setObjectName(QStringLiteral("before_game_progress_bar"));
-    before_game_progress_bar->setTextVisible(false);
-
-    page_game = new BetsPanel(ctx_, ntbk_roulette);
-
-    page_auto_close = new QWidget(ntbk_roulette);
-    page_auto_close->setObjectName(QStringLiteral("auto_close"));
-    lbl_auto_close_roulette_table_info = named_label(QStringLiteral("lbl_auto_close_roulette_table_info"),
-                                               QStringLiteral("Auto Close Roulette Table Started"), page_auto_close);
-    lbl_auto_close_roulette_table_seconds =
-        named_label(QStringLiteral("lbl_auto_close_roulette_table_seconds"), QStringLiteral("0"), page_auto_close);
-    auto_close_roulette_table_progress_bar = new QProgressBar(page_auto_close);
-    auto_close_roulette_table_progress_bar->setObjectName(QStringLiteral("auto_close_roulette_table_progress_bar"));
-    auto_close_roulette_table_progress_bar->setTextVisible(false);
-
-    auto countdown_page = [](QWidget *page, QLabel *info, QLabel *seconds, QProgressBar *bar) {
-        QFont f = seconds->font();
-        f.setBold(true);
-        f.setPointSize(f.pointSize() + 14);
-        seconds->setFont(f);
-        seconds->setAlignment(Qt::AlignCenter);
-        info->setAlignment(Qt::AlignCenter);
-        auto *l = new QVBoxLayout(page);
-        l->addStretch(1);
-        l->addWidget(info);
-        l->addWidget(seconds);
-        l->addWidget(bar);
-        l->addStretch(1);
-    };
-    countdown_page(page_before_game, lbl_before_game_info, lbl_before_game_seconds, before_game_progress_bar);
-    countdown_page(page_auto_close, lbl_auto_close_roulette_table_info, lbl_auto_close_roulette_table_seconds,
-                   auto_close_roulette_table_progress_bar);
-
-    ntbk_roulette->addWidget(page_before_game);
-    ntbk_roulette->addWidget(page_game);
-    ntbk_roulette->addWidget(page_auto_close);
-    ntbk_roulette->setMinimumHeight(150);
-}
-
-QString Tf_roulette::semaphore_colour() const
-{
-    switch (ctx_.core.game.table.semaphore) {
-    case Semaphore::Green: return QStringLiteral("lime");
-    case Semaphore::Yellow: return QStringLiteral("yellow");
-    case Semaphore::Red: return QStringLiteral("red");
-    case Semaphore::Off: break;
-    }
-    return QStringLiteral("black");
-}
-
-void Tf_roulette::render()
-{
-    if (finished_game_shown_)
-        return;
-    const TableModel &t = ctx_.core.game.table;
-    setWindowTitle(t.caption);
-    lbl_round_info_top->setText(t.round_info_top);
-    lbl_round_info_bottom->setText(t.round_info_bottom);
-
-    for (int i = 0; i < ntbk_roulette->count(); ++i) {
-        if (ntbk_roulette->widget(i)->objectName() == t.page)
-            ntbk_roulette->setCurrentIndex(i);
-    }
-    ntbk_roulette->setVisible(t.notebook_visible);
-    if (t.board_serial != board_serial_shown_) {
-        board_serial_shown_ = t.board_serial;
-        pnl_roulette_table->setEnabled(t.board_enabled);
-    }
-    if (t.commands_serial != commands_serial_shown_) {
-        commands_serial_shown_ = t.commands_serial;
-        page_game->pnl_bets_commands->setVisible(t.bets_commands_visible);
-    }
-
-    const QColor lamp_colour = semaphore_qcolor(t.semaphore);
-    for (QLabel *l : {semaphore_top_left, semaphore_top_right, semaphore_bottom_left, semaphore_bottom_right}) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::Window, lamp_colour);
-        l->setPalette(p);
-    }
-
-    lbl_winning_status->setText(t.winning_status);
-    lbl_winnings->setText(QString::number(t.winnings));
-    lbl_winnings->setProperty("tag", t.winnings);
-    const QColor win_colour = t.win_labels_black ? QColor(Qt::black) : QColor(Qt::white);
-    set_text_colour(lbl_winning_status, win_colour);
-    set_text_colour(lbl_winnings, win_colour);
-    lbl_my_rank->setText(QString::number(t.my_rank));
-    lbl_my_rank->setProperty("tag", t.my_rank);
-    lbl_my_game_result->setText(t.my_result);
-    lbl_my_game_result->setVisible(!t.my_result.isEmpty());
-
-    auto countdown = [](const Countdown &c, QLabel *label, QProgressBar *bar) {
-        const int s = seconds_shown(c.tag_ms);
-        label->setText(QString::number(s));
-        bar->setRange(0, std::max(0, c.maximum));
-        bar->setValue(std::clamp(c.maximum - s, 0, std::max(0, c.maximum)));
-    };
-    countdown(t.before_game, lbl_before_game_seconds, before_game_progress_bar);
-    countdown(t.auto_close, lbl_auto_close_roulette_table_seconds, auto_close_roulette_table_progress_bar);
-
-    history->render(t.history, t.history_display);
-    pnl_game_info_r->render_model();
-}
-
-void Tf_roulette::render_balance()
-{
-    const qint64 balance = ctx_.core.bets.available_balance;
-    lbl_balance->setText(QString::number(balance));
-    lbl_balance->setProperty("tag", balance);
 }
 
 bool Tf_roulette::leave_table()
