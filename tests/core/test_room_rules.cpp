@@ -92,11 +92,13 @@ private Q_SLOTS:
         QCOMPARE(names_of(list), (QStringList{"huge", "small", "ann", "Ann"}));
     }
 
-    void a_batch_resets_the_view_once_and_keeps_the_index_right()
+    void a_batch_tells_the_views_once_and_keeps_the_index_right()
     {
         PlayersList list;
         list.replace_all({{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}});
         QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+        QSignalSpy removals(&list, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy arrivals(&list, &QAbstractItemModel::rowsInserted);
         QSignalSpy changes(&list, &QAbstractItemModel::dataChanged);
         list.begin_batch();
         QVERIFY(list.remove("b"));
@@ -106,9 +108,14 @@ private Q_SLOTS:
         list.set_balance("f", 6); // not listed: appended
         QVERIFY(!list.remove("zz"));
         QCOMPARE(list.index_of("e"), 4);
+        QCOMPARE(list.rowCount(), 4); // the views have heard of nothing yet
         list.end_batch();
-        QCOMPARE(resets.size(), 1);
-        QCOMPARE(changes.size(), 0);
+        // Rows 0 and 1 go as one stretch, two arrive, one row changed: the
+        // views are told each once and never read the list anew.
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(removals.size(), 1);
+        QCOMPARE(arrivals.size(), 1);
+        QCOMPARE(changes.size(), 1);
         QCOMPARE(names_of(list), (QStringList{"c", "d", "e", "f"}));
         QCOMPARE(list.at(0).balance, 30);
         QCOMPARE(list.index_of("f"), 3);

@@ -209,6 +209,7 @@ private Q_SLOTS:
         QSignalSpy scrolled(&c.game.logs, &RoomLogs::scroll_requested);
         QSignalSpy leaders(&c.game, &GameState::active_leaders_refresh_requested);
         QSignalSpy players_reset(c.game.room(R5).players, &QAbstractItemModel::modelReset);
+        QSignalSpy players_changed(c.game.room(R5).players, &QAbstractItemModel::dataChanged);
 
         t.h.server.send_line(QStringLiteral(
             "qz_broadcast_players_bets&5&{1}bob~r5~<17>5</17><145>20</145>~100.5{/1}"
@@ -225,7 +226,10 @@ private Q_SLOTS:
         QCOMPARE(c.game.room(R5).players->at(0).balance, 1975);
         QCOMPARE(c.game.room(R5).players->at(1).balance, 1495); // the damaged record took nothing
         QCOMPARE(c.game.room(R10).players->at(0).balance, 700);
-        QCOMPARE(players_reset.size(), 1);
+        // One batch: the list's views hear of the changed rows once, and
+        // never read the list anew.
+        QCOMPARE(players_changed.size(), 1);
+        QCOMPARE(players_reset.size(), 0);
         QCOMPARE(leaders.size(), 1);
 
         // Nothing to report still renews the views; a short line changes nothing.

@@ -1,9 +1,29 @@
 #include "core/game/players_list.h"
 
 #include <algorithm>
-#include <vector>
+#include <utility>
 
 namespace dk {
+
+namespace {
+
+// More separate stretches of departures than this in one broadcast and the
+// views are better off reading the list anew.
+constexpr qsizetype kMaxRemovedStretches = 32;
+
+// The leader order on the cached folded names.
+int compare_for_leaders(const PlayerEntry &a, const PlayerEntry &b)
+{
+    if (a.balance != b.balance)
+        return a.balance > b.balance ? -1 : 1;
+    if (a.folded != b.folded)
+        return a.folded > b.folded ? -1 : 1;
+    if (a.name != b.name)
+        return a.name > b.name ? -1 : 1;
+    return 0;
+}
+
+} // namespace
 
 bool leader_order_before(const PlayerEntry &a, const PlayerEntry &b)
 {
@@ -15,14 +35,19 @@ bool leader_order_before(const PlayerEntry &a, const PlayerEntry &b)
     return a.name > b.name;
 }
 
+PlayersList::PlayersList(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
 int PlayersList::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(entries_.size());
+    return parent.isValid() ? 0 : int(known_rows_);
 }
 
 QVariant PlayersList::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= entries_.size())
+    if (!index.isValid() || index.row() >= known_rows_ || index.row() >= entries_.size())
         return {};
     const PlayerEntry &e = entries_.at(index.row());
     switch (role) {
@@ -41,113 +66,95 @@ QString PlayersList::entry_text(const PlayerEntry &e)
 void PlayersList::rebuild_index() const
 {
     index_.clear();
-    index_.reserve(entries_.size());
+    index_.reserve(std::size_t(entries_.size()));
     qsizetype live = 0;
     for (qsizetype i = 0; i < entries_.size(); ++i) {
         if (entries_[i].removed)
             continue;
         ++live;
-        if (!index_.contains(entries_[i].name))
-            index_.insert(entries_[i].name, i);
+        index_.try_emplace(entries_[i].name, i);
     }
-    has_duplicates_ = index_.size() != live;
+    has_duplicates_ = qsizetype(index_.size()) != live;
     index_valid_ = true;
 }
 
-qsizetype PlayersList::index_of(const QString &name) const
+qsizetype PlayersList::index_of(QStringView name) const
 {
     if (!index_valid_)
         rebuild_index();
-    return index_.value(name, -1);
+    const auto it = index_.find(name);
+    return it == index_.end() ? -1 : it->second;
+}
+
+void PlayersList::prepare_index() const
+{
+    if (!index_valid_)
+        rebuild_index();
 }
 
 void PlayersList::begin_batch()
 {
-    if (batch_depth_++ == 0)
-        batch_dirty_ = false;
+    ++batch_depth_;
 }
 
 void PlayersList::end_batch()
 {
     if (batch_depth_ == 0 || --batch_depth_ > 0)
         return;
-    compact();
-    if (batch_dirty_) {
-        // One reset for the whole broadcast: the view repaints once.
-        beginResetModel();
-        endResetModel();
-    }
-}
-
-void PlayersList::compact()
-{
-    if (removed_in_batch_ == 0)
-        return;
-    entries_.removeIf([](const PlayerEntry &e) { return e.removed; });
-    removed_in_batch_ = 0;
-    index_valid_ = false;
-}
-
-void PlayersList::changed_at(qsizetype row)
-{
-    if (batch_depth_ > 0) {
-        batch_dirty_ = true;
-        return;
-    }
-    const QModelIndex i = index(int(row));
-    Q_EMIT dataChanged(i, i);
+    publish();
 }
 
 void PlayersList::append(const QString &name, qint64 balance)
 {
     if (index_valid_) {
-        if (index_.contains(name))
+        if (!index_.try_emplace(name, entries_.size()).second)
             has_duplicates_ = true;
-        else
-            index_.insert(name, entries_.size());
     }
-    if (batch_depth_ > 0) {
-        entries_.append({name, balance});
-        batch_dirty_ = true;
-        return;
-    }
-    beginInsertRows({}, int(entries_.size()), int(entries_.size()));
-    entries_.append({name, balance});
-    endInsertRows();
+    entries_.append(PlayerEntry{name, balance});
+    if (batch_depth_ == 0)
+        publish();
 }
 
-void PlayersList::set_balance(const QString &name, qint64 balance)
+void PlayersList::set_balance(QStringView name, qint64 balance)
 {
     const qsizetype i = index_of(name);
     if (i < 0) {
-        append(name, balance);
+        append(name.toString(), balance);
         return;
     }
-    entries_[i].balance = balance;
-    changed_at(i);
+    PlayerEntry &e = entries_[i];
+    if (e.balance == balance)
+        return;
+    e.balance = balance;
+    e.resort = true;
+    if (i < known_rows_ && !e.repaint) {
+        e.repaint = true;
+        ++repaint_pending_;
+    }
+    if (batch_depth_ == 0)
+        publish();
 }
 
-bool PlayersList::remove(const QString &name)
+bool PlayersList::remove(QStringView name)
 {
     const qsizetype i = index_of(name);
     if (i < 0)
         return false;
-    if (batch_depth_ > 0) {
-        // Leave a hole so every other index stays right; the batch's end
-        // closes the holes in one pass.
-        entries_[i].removed = true;
-        ++removed_in_batch_;
-        batch_dirty_ = true;
-        if (has_duplicates_)
-            index_valid_ = false;
-        else
-            index_.remove(name);
-        return true;
+    // Leave a hole so every other index stays right; the views hear of the
+    // holes, and the list closes them, when the batch ends.
+    PlayerEntry &e = entries_[i];
+    e.removed = true;
+    if (e.repaint) {
+        e.repaint = false;
+        --repaint_pending_;
     }
-    beginRemoveRows({}, int(i), int(i));
-    entries_.removeAt(i);
-    endRemoveRows();
-    index_valid_ = false;
+    ++removed_pending_;
+    if (has_duplicates_)
+        index_valid_ = false;
+    else
+        index_.erase(index_.find(name));
+    if (batch_depth_ == 0)
+        publish();
     return true;
 }
 
@@ -158,69 +165,175 @@ void PlayersList::clear()
 
 void PlayersList::replace_all(QList<PlayerEntry> entries)
 {
-    // The index learns about repeated names when it is rebuilt.
-    has_duplicates_ = false;
-    removed_in_batch_ = 0;
-    if (batch_depth_ > 0) {
-        entries_ = std::move(entries);
-        index_valid_ = false;
-        batch_dirty_ = true;
-        return;
-    }
+    // A new list: the views read it anew, and its order is unknown.
     beginResetModel();
     entries_ = std::move(entries);
+    for (PlayerEntry &e : entries_) {
+        e.removed = false;
+        e.repaint = false;
+        e.resort = true;
+    }
+    known_rows_ = entries_.size();
+    removed_pending_ = 0;
+    repaint_pending_ = 0;
     index_valid_ = false;
+    has_duplicates_ = false;
     endResetModel();
 }
 
-void PlayersList::prepare_index() const
+void PlayersList::publish_removals()
 {
-    if (!index_valid_)
-        rebuild_index();
+    // The stretches of holes among the rows the views know, last first so
+    // that the rows before each stay where the views have them.
+    QList<std::pair<qsizetype, qsizetype>> stretches;
+    for (qsizetype i = known_rows_ - 1; i >= 0; --i) {
+        if (!entries_[i].removed)
+            continue;
+        if (!stretches.isEmpty() && stretches.last().first == i + 1)
+            stretches.last().first = i;
+        else
+            stretches.append({i, i});
+    }
+    if (stretches.size() > kMaxRemovedStretches) {
+        beginResetModel();
+        entries_.removeIf([](const PlayerEntry &e) { return e.removed; });
+        known_rows_ = entries_.size();
+        endResetModel();
+    } else {
+        for (const auto &[first, last] : std::as_const(stretches)) {
+            beginRemoveRows({}, int(first), int(last));
+            entries_.remove(first, last - first + 1);
+            known_rows_ -= last - first + 1;
+            endRemoveRows();
+        }
+        // Holes among entries the views have not heard of yet go silently.
+        const auto news = entries_.begin() + known_rows_;
+        entries_.erase(std::remove_if(news, entries_.end(), [](const PlayerEntry &e) { return e.removed; }),
+                       entries_.end());
+    }
+    removed_pending_ = 0;
+    // The rows after each hole moved up.
+    index_valid_ = false;
+}
+
+void PlayersList::publish()
+{
+    if (removed_pending_ > 0)
+        publish_removals();
+    const qsizetype known = known_rows_;
+    if (entries_.size() > known_rows_) {
+        beginInsertRows({}, int(known_rows_), int(entries_.size() - 1));
+        known_rows_ = entries_.size();
+        endInsertRows();
+    }
+    if (repaint_pending_ > 0) {
+        qsizetype first = -1, last = -1;
+        for (qsizetype i = 0; i < known; ++i) {
+            PlayerEntry &e = entries_[i];
+            if (!e.repaint)
+                continue;
+            e.repaint = false;
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+        repaint_pending_ = 0;
+        if (first >= 0)
+            Q_EMIT dataChanged(index(int(first)), index(int(last)), {Qt::DisplayRole, Qt::UserRole + 1});
+    }
 }
 
 void PlayersList::sort_for_leaders()
 {
-    compact();
-    // Fold every name once; a sort of thousands of equal balances (every
-    // player at the start balance) then compares plain text.
+    // The views first hear of everything so far, so that the sort moves
+    // rows they know.
+    publish();
+    const qsizetype n = entries_.size();
+    QList<qsizetype> settled, moved;
+    for (qsizetype i = 0; i < n; ++i)
+        (entries_[i].resort ? moved : settled).append(i);
+    if (moved.isEmpty())
+        return;
+    // The balances sit beside the rows, so most comparisons read no entry;
+    // ties between equal entries keep their rows, so the order never
+    // depends on how the sort goes about it.
     struct Key {
         qint64 balance;
-        QString folded;
         qsizetype row;
     };
-    std::vector<Key> keys;
-    keys.reserve(std::size_t(entries_.size()));
-    for (qsizetype i = 0; i < entries_.size(); ++i)
-        keys.push_back({entries_[i].balance, entries_[i].name.toCaseFolded(), i});
-    const QList<PlayerEntry> &e = entries_;
-    std::sort(keys.begin(), keys.end(), [&e](const Key &a, const Key &b) {
+    auto before = [this](const Key &a, const Key &b) {
         if (a.balance != b.balance)
             return a.balance > b.balance;
-        if (a.folded != b.folded)
-            return a.folded > b.folded;
-        if (e[a.row].name != e[b.row].name)
-            return e[a.row].name > e[b.row].name;
-        return a.row < b.row;
-    });
-    bool moved = false;
-    QList<PlayerEntry> sorted;
-    sorted.reserve(entries_.size());
-    for (qsizetype i = 0; i < qsizetype(keys.size()); ++i) {
-        moved = moved || keys[std::size_t(i)].row != i;
-        sorted.append(entries_[keys[std::size_t(i)].row]);
+        const int c = compare_for_leaders(entries_[a.row], entries_[b.row]);
+        return c != 0 ? c < 0 : a.row < b.row;
+    };
+    auto keys_of = [this](const QList<qsizetype> &rows) {
+        QList<Key> keys;
+        keys.reserve(rows.size());
+        for (qsizetype r : rows)
+            keys.append({entries_[r].balance, r});
+        return keys;
+    };
+    QList<Key> sorted;
+    if (moved.size() * 8 > n) {
+        // Most of the room changed: sort it whole.
+        sorted = keys_of(settled) + keys_of(moved);
+        std::sort(sorted.begin(), sorted.end(), before);
+    } else {
+        // The settled entries are in order already: the changed ones are
+        // sorted among themselves and merged in.
+        QList<Key> changed = keys_of(moved);
+        std::sort(changed.begin(), changed.end(), before);
+        const QList<Key> stay = keys_of(settled);
+        sorted.resize(n);
+        std::merge(stay.cbegin(), stay.cend(), changed.cbegin(), changed.cend(), sorted.begin(), before);
     }
-    if (!moved)
+    QList<qsizetype> order;
+    order.reserve(n);
+    for (const Key &k : std::as_const(sorted))
+        order.append(k.row);
+    for (PlayerEntry &e : entries_)
+        e.resort = false;
+    reorder(order);
+}
+
+void PlayersList::reorder(const QList<qsizetype> &order)
+{
+    const qsizetype n = entries_.size();
+    bool moves = false;
+    for (qsizetype i = 0; i < n && !moves; ++i)
+        moves = order[i] != i;
+    if (!moves)
         return;
-    // The names stay the same: move their places in the index instead of
-    // hashing every name again.
-    const bool keep_index = index_valid_ && !has_duplicates_;
-    replace_all(std::move(sorted));
-    if (keep_index) {
-        for (qsizetype i = 0; i < entries_.size(); ++i)
-            index_[entries_[i].name] = i;
-        index_valid_ = true;
+
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // new_row[old]
+    QList<qsizetype> new_row(n);
+    for (qsizetype i = 0; i < n; ++i)
+        new_row[order[i]] = i;
+    QList<PlayerEntry> sorted;
+    sorted.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        sorted.append(std::move(entries_[order[i]]));
+    entries_ = std::move(sorted);
+
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &i : from)
+        to.append(i.row() >= 0 && i.row() < n ? index(int(new_row[i.row()])) : QModelIndex());
+    changePersistentIndexList(from, to);
+
+    // The names stay the same: their places move in the index without
+    // hashing any name again. Of repeated names the index holds the first,
+    // which the sort may have changed.
+    if (index_valid_ && !has_duplicates_) {
+        for (auto &[name, row] : index_)
+            row = new_row[row];
+    } else {
+        index_valid_ = false;
     }
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 } // namespace dk
