@@ -67,6 +67,15 @@ QString GameHandlers::me() const
     return core_.session.my_player_name;
 }
 
+void GameHandlers::ensure_avatar(const QString &player, QStringView digest)
+{
+    // Most players have no picture: their digest is the empty marker, and
+    // the cache has nothing to check.
+    if (digest.isEmpty() || is_empty_marker(digest))
+        return;
+    core_.avatars.ensure_avatar(player, digest.toString());
+}
+
 // ---- joining and leaving -------------------------------------------------
 
 bool GameHandlers::room_open_for_joining(int room) const

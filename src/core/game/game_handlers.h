@@ -90,6 +90,8 @@ private:
     // The new deposits balance of a join or exit response.
     void take_deposits(const LineFields &f, qsizetype field);
     QString me() const;
+    // Asks for the picture of a player whose avatar digest is new here.
+    void ensure_avatar(const QString &player, QStringView digest);
 
     ClientCore &core_;
     GameState &g_;

@@ -6,6 +6,7 @@
 #include "core/session/event_sounds.h"
 
 #include "core/game/game_state.h"
+#include "core/game/field_views.h"
 #include "core/game/game_texts.h"
 #include "core/game/line_fields.h"
 #include "core/net/server_numbers.h"
@@ -198,25 +199,25 @@ void GameHandlers::on_load_game(const QString &line)
 
 void GameHandlers::on_game_players(const QString &line)
 {
-    const LineFields f(line);
+    const FieldViews f(line);
     const auto list = f.records();
     if (!list)
         return;
-    const QStringList &records = *list;
     DashboardCounters &d = g_.dashboard;
     const QString my_name = me();
     {
         RoomsBatch batch(g_);
-        for (const QString &record : records) {
-            const LineFields rec(record, kRecordSeparators);
+        FieldViews rec;
+        for (QStringView record : *list) {
+            rec.split(record, kRecordSeparators);
             if (rec.count() < 7)
                 return;
             const auto balance = rec.int64(6);
             if (!balance)
                 return;
-            const QString &name = rec[0];
-            const QString &lover = rec[2];
-            const QString &referrer = rec[4];
+            const QString name = rec[0].toString();
+            const QStringView lover = rec[2];
+            const QStringView referrer = rec[4];
             if (const auto room = room_index(rec[5])) {
                 RoomRecord &r = g_.room(*room);
                 r.players->append(name, *balance);
@@ -229,9 +230,10 @@ void GameHandlers::on_game_players(const QString &line)
                         ++d.active_fans;
                 }
             }
-            core_.avatars.ensure_avatar(name, rec[1]);
-            core_.avatars.ensure_avatar(lover, rec[3]);
-            core_.lovers.record(name, lover);
+            const QString lover_name = lover.toString();
+            ensure_avatar(name, rec[1]);
+            ensure_avatar(lover_name, rec[3]);
+            core_.lovers.record(name, lover_name);
         }
     }
     refresh_active_leaders();

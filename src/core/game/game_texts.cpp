@@ -1,5 +1,6 @@
 #include "core/game/game_texts.h"
 
+#include "core/game/text_append.h"
 #include "core/net/wire_text.h"
 #include "core/table/bet_catalogue.h"
 
@@ -30,7 +31,7 @@ QString shown_place_name(const QString &name)
     return is_empty_marker(name) ? QStringLiteral("-") : name;
 }
 
-bool has_lover(const QString &lover)
+bool has_lover(QStringView lover)
 {
     return !lover.isEmpty() && !is_empty_marker(lover);
 }
@@ -123,26 +124,48 @@ QString round_winners_end_text(int round, int rounds)
            QStringLiteral(" of ") + QString::number(rounds) + crlf() + rule_line();
 }
 
-QString join_event_text(const QString &name, const QString &lover, const QString &referrer)
+QString join_event_text(QStringView name, QStringView lover, QStringView referrer)
 {
-    if (has_lover(lover))
-        return quoted_name(name) +
-               QStringLiteral(" has joined the game! If the player secures a win, the winnings will be split evenly "
-                              "between them and their lover, ") +
-               quoted_name(lover) + QStringLiteral(". Additionally, ") + quoted_name(referrer) +
-               QStringLiteral(" is eligible for a referral bonus, regardless of the outcome.") + crlf();
-    return quoted_name(name) + QStringLiteral(" has joined the game! Additionally, ") + quoted_name(referrer) +
-           QStringLiteral(" is eligible for a referral bonus, regardless of the outcome.") + crlf();
+    static const QString kJoined = QStringLiteral(" has joined the game!");
+    static const QString kSplit = QStringLiteral(
+        " If the player secures a win, the winnings will be split evenly between them and their lover, ");
+    static const QString kAdditionally = QStringLiteral(" Additionally, ");
+    static const QString kBonus = QStringLiteral(" is eligible for a referral bonus, regardless of the outcome.");
+    QString out;
+    out.reserve(kJoined.size() + kSplit.size() + kAdditionally.size() + kBonus.size() +
+                2 * (name.size() + lover.size() + referrer.size()) + 10);
+    append_quoted(out, name);
+    out += kJoined;
+    if (has_lover(lover)) {
+        out += kSplit;
+        append_quoted(out, lover);
+        out += u'.';
+    }
+    out += kAdditionally;
+    append_quoted(out, referrer);
+    out += kBonus;
+    out += kCrLf;
+    return out;
 }
 
-QString exit_event_text(const QString &name)
+QString exit_event_text(QStringView name)
 {
-    return quoted_name(name) + QStringLiteral(" exit game.") + crlf();
+    QString out;
+    out.reserve(2 * name.size() + 16);
+    append_quoted(out, name);
+    out += QLatin1StringView(" exit game.");
+    out += kCrLf;
+    return out;
 }
 
-QString win_line(const QString &name, qint64 amount)
+QString win_line(QStringView name, qint64 amount)
 {
-    return quoted_name(name) + QStringLiteral(" wins ") + QString::number(amount);
+    QString out;
+    out.reserve(2 * name.size() + 30);
+    append_quoted(out, name);
+    out += QLatin1StringView(" wins ");
+    append_number(out, amount);
+    return out;
 }
 
 QString keepers_summary(const EndGameSummary &s)

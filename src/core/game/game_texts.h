@@ -38,9 +38,15 @@ QString round_opened_text(int round, int rounds, int bet_seconds);
 QString round_closed_text(int round, int rounds, int result_seconds, const QString &landed_number);
 QString round_winners_end_text(int round, int rounds);
 
-QString join_event_text(const QString &name, const QString &lover, const QString &referrer);
-QString exit_event_text(const QString &name);
-QString win_line(const QString &name, qint64 amount);
+QString join_event_text(QStringView name, QStringView lover, QStringView referrer);
+QString exit_event_text(QStringView name);
+QString win_line(QStringView name, qint64 amount);
+inline QString join_event_text(const QString &name, const QString &lover, const QString &referrer)
+{
+    return join_event_text(QStringView(name), QStringView(lover), QStringView(referrer));
+}
+inline QString exit_event_text(const QString &name) { return exit_event_text(QStringView(name)); }
+inline QString win_line(const QString &name, qint64 amount) { return win_line(QStringView(name), amount); }
 
 // One place of an end-game message: name, lover, balance and prize as sent.
 struct EndGamePlace {

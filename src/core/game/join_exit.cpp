@@ -3,6 +3,7 @@
 #include "core/game/game_handlers.h"
 
 #include "core/game/game_state.h"
+#include "core/game/field_views.h"
 #include "core/game/game_texts.h"
 #include "core/game/line_fields.h"
 #include "core/net/server_numbers.h"
@@ -126,22 +127,22 @@ void GameHandlers::on_join_response(const QString &line)
 
 void GameHandlers::on_join_events(const QString &line)
 {
-    const LineFields f(line);
+    const FieldViews f(line);
     const auto list = f.records();
     if (!list)
         return;
-    const QStringList &records = *list;
     DashboardCounters &d = g_.dashboard;
     const QString my_name = me();
     {
         RoomsBatch batch(g_);
-        for (const QString &record : records) {
-            const LineFields rec(record, kRecordSeparators);
+        FieldViews rec;
+        for (QStringView record : *list) {
+            rec.split(record, kRecordSeparators);
             if (rec.count() < 6)
                 return;
-            const QString &name = rec[0];
-            const QString &lover = rec[2];
-            const QString &referrer = rec[4];
+            const QString name = rec[0].toString();
+            const QStringView lover = rec[2];
+            const QStringView referrer = rec[4];
             if (const auto room = room_index(rec[5])) {
                 RoomRecord &r = g_.room(*room);
                 double bonus = 0;
@@ -161,9 +162,10 @@ void GameHandlers::on_join_events(const QString &line)
                         ++d.active_fans;
                 }
             }
-            core_.avatars.ensure_avatar(name, rec[1]);
-            core_.avatars.ensure_avatar(lover, rec[3]);
-            core_.lovers.record(name, lover);
+            const QString lover_name = lover.toString();
+            ensure_avatar(name, rec[1]);
+            ensure_avatar(lover_name, rec[3]);
+            core_.lovers.record(name, lover_name);
         }
     }
     g_.logs.request_scroll();
@@ -192,23 +194,23 @@ void GameHandlers::on_exit_response(const QString &line)
 
 void GameHandlers::on_exit_events(const QString &line)
 {
-    const LineFields f(line);
+    const FieldViews f(line);
     const auto list = f.records();
     if (!list)
         return;
-    const QStringList &records = *list;
     DashboardCounters &d = g_.dashboard;
     const QString my_name = me();
     QList<int> last_join_gone;
     {
         RoomsBatch batch(g_);
-        for (const QString &record : records) {
-            const LineFields rec(record, kRecordSeparators);
+        FieldViews rec;
+        for (QStringView record : *list) {
+            rec.split(record, kRecordSeparators);
             if (rec.count() < 4)
                 return;
-            const QString &name = rec[0];
-            const QString &lover = rec[1];
-            const QString &referrer = rec[2];
+            const QStringView name = rec[0];
+            const QStringView lover = rec[1];
+            const QStringView referrer = rec[2];
             const auto room = room_index(rec[3]);
             if (!room)
                 continue;

@@ -6,6 +6,7 @@
 #include "core/session/event_sounds.h"
 
 #include "core/game/game_state.h"
+#include "core/game/field_views.h"
 #include "core/game/game_texts.h"
 #include "core/game/line_fields.h"
 #include "core/net/server_numbers.h"
@@ -118,24 +119,24 @@ void GameHandlers::on_before_round_winners(const QString &line)
 
 void GameHandlers::on_round_winners(const QString &line)
 {
-    const LineFields f(line);
+    const FieldViews f(line);
     const auto list = f.records();
     if (!list)
         return;
-    const QStringList &records = *list;
     const QString my_name = me();
     TableModel &t = g_.table;
     {
         RoomsBatch batch(g_);
-        for (const QString &record : records) {
-            const LineFields rec(record, kRecordSeparators);
+        FieldViews rec;
+        for (QStringView record : *list) {
+            rec.split(record, kRecordSeparators);
             if (rec.count() < 4)
                 return;
             const auto amount = rec.int64(2);
             const auto balance = rec.int64(3);
             if (!amount || !balance)
                 return;
-            const QString &name = rec[0];
+            const QStringView name = rec[0];
 
             // 1. The player's own win, at the table.
             if (name == my_name) {

@@ -1,5 +1,7 @@
 #include "core/table/table_handlers.h"
 
+#include "core/game/field_views.h"
+#include "core/game/line_fields.h"
 #include "core/net/wire_text.h"
 #include "core/net/wire_values.h"
 #include "core/session/client_core.h"
@@ -59,35 +61,29 @@ void TableHandlers::on_process_player_bets_responce(const QString &line)
 
 void TableHandlers::on_broadcast_players_bets(const QString &line)
 {
-    const QStringList f = split_fields(line);
-    if (f.size() < 2)
+    const FieldViews f(line);
+    if (f.count() < 2)
         return;
-    const auto count = to_int32(f[1]);
-    if (!count)
+    const auto records = f.records();
+    if (!records)
         return;
-    const QStringList records = read_records(*count, f.size() > 2 ? QStringView(f[2]) : QStringView());
 
     GameState &game = core_.game;
-    game.logs.begin_batch();
-    for (RoomRecord &r : game.rooms)
-        r.players->begin_batch();
-
-    PlayerBetsRecord rec;
-    for (const QString &record : records) {
-        if (read_player_bets_record(record, game.bets_stamp_floor, rec) != RecordVerdict::Use)
-            continue;
-        game.logs.append(rec.room, players_bets_log_line(rec.player, rec.amounts, rec.total));
-        PlayersList &players = *game.room(rec.room).players;
-        const qsizetype at = players.index_of(rec.player);
-        qint64 balance = 0;
-        // A player the room does not list has no balance to lower.
-        if (at >= 0 && !__builtin_sub_overflow(players.at(at).balance, rec.total, &balance))
-            players.set_balance(rec.player, balance);
+    {
+        RoomsBatch batch(game);
+        PlayerBetsView rec;
+        for (QStringView record : *records) {
+            if (read_player_bets_view(record, game.bets_stamp_floor, rec) != RecordVerdict::Use)
+                continue;
+            game.logs.append(rec.room, players_bets_log_line(rec.player, rec.bets, rec.total));
+            PlayersList &players = *game.room(rec.room).players;
+            const qsizetype at = players.index_of(rec.player);
+            qint64 balance = 0;
+            // A player the room does not list has no balance to lower.
+            if (at >= 0 && !__builtin_sub_overflow(players.at(at).balance, rec.total, &balance))
+                players.set_balance(rec.player, balance);
+        }
     }
-
-    for (RoomRecord &r : game.rooms)
-        r.players->end_batch();
-    game.logs.end_batch();
     game.logs.request_scroll();
     Q_EMIT game.active_leaders_refresh_requested();
 }

@@ -1,0 +1,194 @@
+#include "core/game/field_views.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace dk {
+
+namespace {
+
+// The characters that end a field unquoted: the separators, CR and LF. The
+// protocol's separators are ASCII; any other is looked up the slow way.
+class Stops {
+public:
+    explicit Stops(QStringView separators)
+        : separators_(separators)
+    {
+        mark(u'\r');
+        mark(u'\n');
+        for (QChar c : separators) {
+            if (c.unicode() < 128)
+                mark(c.unicode());
+            else
+                wide_ = true;
+        }
+    }
+
+    bool stops(QChar c) const
+    {
+        const char16_t u = c.unicode();
+        if (u < 128)
+            return (ascii_[u >> 6] >> (u & 63)) & 1U;
+        return wide_ && separators_.contains(c);
+    }
+
+private:
+    void mark(char16_t u) { ascii_[u >> 6] |= quint64(1) << (u & 63); }
+
+    std::array<quint64, 2> ascii_{};
+    QStringView separators_;
+    bool wide_ = false;
+};
+
+} // namespace
+
+void FieldViews::split(QStringView text, QStringView separators)
+{
+    fields_.clear();
+    const Stops stops(separators);
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (;;) {
+        while (i < n && (text[i] == u' ' || text[i] == u'\r' || text[i] == u'\n'))
+            ++i;
+        const qsizetype start = i;
+        while (i < n) {
+            const QChar c = text[i];
+            if (c == u'\'' || c == u'"') {
+                // A quoted stretch runs to the same quote (or the end).
+                const qsizetype close = text.indexOf(c, i + 1);
+                i = close < 0 ? n : close + 1;
+                continue;
+            }
+            if (stops.stops(c))
+                break;
+            ++i;
+        }
+        if (i > start)
+            fields_.append(text.mid(start, i - start));
+        if (i >= n)
+            break;
+        ++i; // the stop character
+    }
+}
+
+std::optional<QList<QStringView>> FieldViews::records() const
+{
+    const auto count = int32(1);
+    if (!count)
+        return std::nullopt;
+    return read_record_views(*count, (*this)[2]);
+}
+
+std::optional<qint64> whole_value(QStringView text)
+{
+    // [-]digits, up to 18 digits, which always fit.
+    const qsizetype n = text.size();
+    const qsizetype first = n > 0 && text[0] == u'-' ? 1 : 0;
+    if (n == first || n - first > 18)
+        return to_int64(text);
+    qint64 value = 0;
+    for (qsizetype i = first; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return to_int64(text);
+        value = value * 10 + (c - u'0');
+    }
+    return first ? -value : value;
+}
+
+std::optional<int> FieldViews::int32(qsizetype i) const
+{
+    const auto v = int64(i);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*v);
+}
+
+std::optional<double> decimal_value(QStringView text)
+{
+    // [-]digits[.digits], short enough for the stack.
+    constexpr qsizetype kLongest = 40;
+    const qsizetype n = text.size();
+    if (n == 0 || n > kLongest)
+        return to_decimal(text);
+    char bytes[kLongest];
+    qsizetype i = 0;
+    if (text[0] == u'-')
+        bytes[i++] = '-';
+    const qsizetype first_digit = i;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            bytes[i] = char(c);
+        } else if (c == u'.' && !point && i > first_digit && i + 1 < n) {
+            point = true;
+            bytes[i] = '.';
+        } else {
+            return to_decimal(text);
+        }
+    }
+    if (n == first_digit)
+        return to_decimal(text);
+    double value = 0;
+    const auto [end, error] = std::from_chars(bytes, bytes + n, value);
+    if (error != std::errc() || end != bytes + n || !std::isfinite(value))
+        return to_decimal(text);
+    return value;
+}
+
+QList<QStringView> read_record_views(int count, QStringView payload)
+{
+    QList<QStringView> records;
+    if (count <= 0)
+        return records;
+    // As read_records: a hostile count is cut where the payload could not
+    // hold that many records, and the list then ends in an empty record.
+    const qsizetype n = payload.size();
+    count = int(std::min<qint64>(count, n / 7 + 1));
+    struct Marks {
+        qsizetype open_end = -1;
+        qsizetype close_start = -1;
+    };
+    QList<Marks> marks(count + 1);
+    const char16_t *p = payload.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] != u'{')
+            continue;
+        qsizetype j = i + 1;
+        const bool closing = j < n && p[j] == u'/';
+        if (closing)
+            ++j;
+        if (j >= n || p[j] < u'1' || p[j] > u'9')
+            continue;
+        qint64 k = 0;
+        while (j < n && p[j] >= u'0' && p[j] <= u'9' && k <= count) {
+            k = k * 10 + (p[j] - u'0');
+            ++j;
+        }
+        if (j >= n || p[j] != u'}' || k > count)
+            continue;
+        Marks &m = marks[qsizetype(k)];
+        if (closing) {
+            if (m.close_start < 0)
+                m.close_start = i;
+        } else if (m.open_end < 0) {
+            m.open_end = j + 1;
+        }
+    }
+    records.reserve(count);
+    for (int k = 1; k <= count; ++k) {
+        const Marks &m = marks[k];
+        if (m.open_end < 0 || m.close_start < m.open_end)
+            records.append(QStringView());
+        else
+            records.append(payload.mid(m.open_end, m.close_start - m.open_end));
+    }
+    return records;
+}
+
+} // namespace dk
