@@ -68,6 +68,11 @@ void NumberHistory::show_number(QLabel *label, const QString &number)
 {
     label->setText(number);
     const QString colour = colour_name(number);
+    // The table renders its history with every change of the round; most
+    // renders leave the colours as they were.
+    const QVariant shown = label->property("colour");
+    if (shown.isValid() && shown.toString() == colour)
+        return;
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, colour.isEmpty() ? QColor(Qt::white) : QColor(colour == u"green" ? QColor(0, 0x80, 0) : QColor(colour)));
     label->setPalette(p);

@@ -10,10 +10,13 @@ namespace dk {
 
 class AvatarCache;
 class AvatarImage;
+class PictureCache;
 
 // Shows a picture file; a missing or broken file leaves the picture as it
 // was, and the file already shown is not read again.
 void show_picture(AvatarImage *image, const QString &path);
+// The same, the picture taken from a cache.
+void show_picture(AvatarImage *image, const QString &path, PictureCache &pictures);
 
 // The controls of one player place (a leader, the Dasher, the Last Join, a
 // neighbour): the "name - balance" label, the lover label and both pictures,
@@ -29,7 +32,7 @@ struct PlaceView {
     // (else "dpa.jpg"); an empty one "-" and "dnpa.jpg". A lover shows by
     // name with the lover's avatar (else "dla.jpg"); none is "-" and
     // "dnla.jpg".
-    void render(const LeaderSlot &place, const AvatarCache &avatars) const;
+    void render(const LeaderSlot &place, const AvatarCache &avatars, PictureCache &pictures) const;
 };
 
 } // namespace dk

@@ -263,20 +263,20 @@ void RoomInfoPanel::render_tickets(const RoomRecord &r)
     }
 }
 
-void RoomInfoPanel::render_leaders(const RoomRecord &r, const AvatarCache &avatars)
+void RoomInfoPanel::render_leaders(const RoomRecord &r, const AvatarCache &avatars, PictureCache &pictures)
 {
     const QString word = u' ' + money_word(room_);
     for (std::size_t k = 0; k < 3; ++k) {
-        keepers[k].render(r.leaders[k], avatars);
+        keepers[k].render(r.leaders[k], avatars, pictures);
         keepers[k].winnings->setText(QStringLiteral("Keeper %1: ").arg(k + 1) + shortest_decimal(r.keeper_prize[k]) + word);
     }
-    dasher.render(r.leaders[0], avatars);
+    dasher.render(r.leaders[0], avatars, pictures);
     dasher.winnings->setText(QStringLiteral("Dasher: ") + shortest_decimal(r.winners_pool) + word);
 }
 
-void RoomInfoPanel::render_last_join(const LeaderSlot &place, const AvatarCache &avatars)
+void RoomInfoPanel::render_last_join(const LeaderSlot &place, const AvatarCache &avatars, PictureCache &pictures)
 {
-    last_join.render(place, avatars);
+    last_join.render(place, avatars, pictures);
 }
 
 } // namespace dk

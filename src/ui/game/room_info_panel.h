@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace dk {
 
 class AvatarCache;
+class PictureCache;
 struct RoomRecord;
 
 // A room's game-information panel (pnl_game_info_rX): the room's name and
@@ -45,8 +46,8 @@ public:
     void set_page(const QString &page);
     QString page() const;
     void render_tickets(const RoomRecord &r);
-    void render_leaders(const RoomRecord &r, const AvatarCache &avatars);
-    void render_last_join(const LeaderSlot &place, const AvatarCache &avatars);
+    void render_leaders(const RoomRecord &r, const AvatarCache &avatars, PictureCache &pictures);
+    void render_last_join(const LeaderSlot &place, const AvatarCache &avatars, PictureCache &pictures);
 
     QVBoxLayout *column() const { return column_; }
 

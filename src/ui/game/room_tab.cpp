@@ -11,11 +11,51 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace dk {
+
+namespace {
+
+// Draws a players list's rows as plain lines of text: a full room repaints
+// its visible rows with every broadcast, and the style's painting of an item
+// cost many times its text.
+class PlayerRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->save();
+        if (selected)
+            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(option.font);
+        painter->setClipRect(option.rect);
+        const QFontMetrics &metrics = option.fontMetrics;
+        const int baseline = option.rect.top() + (option.rect.height() + metrics.ascent() - metrics.descent()) / 2;
+        painter->drawText(QPoint(option.rect.left() + 3, baseline), index.data(Qt::DisplayRole).toString());
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 6,
+                option.fontMetrics.height() + 2};
+    }
+};
+
+} // namespace
 
 RoomTab::RoomTab(UiContext &ctx, int room, QWidget *parent)
     : QWidget(parent)
@@ -38,6 +78,7 @@ RoomTab::RoomTab(UiContext &ctx, int room, QWidget *parent)
     lb_players_balance = new QListView(pnl_players_balance);
     lb_players_balance->setObjectName(QStringLiteral("lb_players_balance_") + code);
     lb_players_balance->setUniformItemSizes(true);
+    lb_players_balance->setItemDelegate(new PlayerRowDelegate(lb_players_balance));
     lb_players_balance->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lb_players_balance->setMouseTracking(true);
     lb_players_balance->setModel(ctx.core.game.room(room).players);
@@ -54,6 +95,9 @@ RoomTab::RoomTab(UiContext &ctx, int room, QWidget *parent)
     game_log = new QPlainTextEdit(pnl_game_log);
     game_log->setObjectName(QStringLiteral("game_log_") + code);
     game_log->setReadOnly(true);
+    // Nothing is ever undone in a log: keeping every insertion for it costs
+    // time and memory at every broadcast.
+    game_log->setUndoRedoEnabled(false);
     // Long lines wrap: a log scrolled sideways would hide where each starts.
     game_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QFont mono(QStringLiteral("Monospace"));
@@ -90,19 +134,111 @@ RoomTab::RoomTab(UiContext &ctx, int room, QWidget *parent)
     row->addWidget(pnl_game_log, 1);
 }
 
+namespace {
+
+// Texts a turn of the event loop puts into a memo that catches up: about a
+// millisecond's worth.
+constexpr qsizetype kLogSlice = 100;
+
+// A memo block costs far more than its characters, so single-line texts (a
+// round's wins and bets) go in a block per few of them, parted by line
+// separators: the memo shows, copies and gives them back as line breaks all
+// the same. A text with line breaks of its own (an announcement, a join)
+// keeps a block per line as ever: a separator right after a rule line that
+// fills the memo's width would widen it.
+constexpr qsizetype kTextsPerBlock = 16;
+
+void append_texts(QPlainTextEdit *log, const QStringList &texts)
+{
+    qsizetype size = 0;
+    for (const QString &t : texts)
+        size += t.size() + 1;
+    QString all;
+    all.reserve(size);
+    qsizetype in_block = 0; // single-line texts in the block being filled
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString &text = texts[i];
+        const bool one_line = !text.contains(u'\n') && !text.contains(u'\r');
+        if (i > 0) {
+            const bool same_block = one_line && in_block > 0 && in_block < kTextsPerBlock;
+            all += same_block ? QChar(QChar::LineSeparator) : QChar(u'\n');
+            if (!same_block)
+                in_block = 0;
+        }
+        if (one_line) {
+            all += text;
+            ++in_block;
+        } else {
+            all += QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            in_block = 0;
+        }
+    }
+    log->appendPlainText(all);
+}
+
+} // namespace
+
+bool RoomTab::log_out_of_sight() const
+{
+    return window()->isVisible() && !isVisible();
+}
+
 void RoomTab::append_log(const QStringList &texts)
 {
     if (texts.isEmpty())
         return;
-    QString all = texts.join(u'\n');
-    all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    game_log->appendPlainText(all);
+    // A memo fills at the cost of its lines, seen or not: a room in the
+    // background takes a few texts at once, and keeps a full room's batch
+    // (and whatever follows it) until it comes to the front.
+    if (log_texts_waiting() > 0 || (texts.size() > kLogSlice && log_out_of_sight())) {
+        waiting_ += texts;
+        return;
+    }
+    append_texts(game_log, texts);
 }
 
 void RoomTab::scroll_log_to_end()
 {
+    if (log_texts_waiting() > 0) {
+        scroll_waiting_ = true;
+        return;
+    }
     QScrollBar *bar = game_log->verticalScrollBar();
     bar->setValue(bar->maximum());
+}
+
+void RoomTab::clear_log()
+{
+    waiting_.clear();
+    waiting_next_ = 0;
+    scroll_waiting_ = false;
+    game_log->clear();
+}
+
+void RoomTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!slice_scheduled_)
+        append_waiting_slice();
+}
+
+void RoomTab::append_waiting_slice()
+{
+    slice_scheduled_ = false;
+    if (log_texts_waiting() == 0 || log_out_of_sight())
+        return;
+    const qsizetype n = std::min(kLogSlice, log_texts_waiting());
+    append_texts(game_log, waiting_.mid(waiting_next_, n));
+    waiting_next_ += n;
+    if (log_texts_waiting() > 0) {
+        slice_scheduled_ = true;
+        QTimer::singleShot(0, this, &RoomTab::append_waiting_slice);
+        return;
+    }
+    waiting_.clear();
+    waiting_next_ = 0;
+    if (std::exchange(scroll_waiting_, false))
+        scroll_log_to_end();
 }
 
 } // namespace dk

@@ -133,7 +133,7 @@ RoomsView::RoomsView(UiContext &ctx, QWidget *parent)
         for (int i = 0; i < kRoomCount; ++i)
             tabs[std::size_t(i)]->append_log(texts[std::size_t(i)]);
     });
-    connect(&g.logs, &RoomLogs::cleared, this, [this](int room) { tabs[std::size_t(room)]->game_log->clear(); });
+    connect(&g.logs, &RoomLogs::cleared, this, [this](int room) { tabs[std::size_t(room)]->clear_log(); });
     connect(&g.logs, &RoomLogs::scroll_requested, this, [this] {
         for (RoomTab *t : tabs)
             t->scroll_log_to_end();
@@ -141,6 +141,7 @@ RoomsView::RoomsView(UiContext &ctx, QWidget *parent)
     connect(&ctx.core.avatars, &AvatarCache::avatar_stored, this, [this](const QString &player) {
         // A new picture of someone shown here replaces the old one at once.
         const QString file = ctx_.core.avatars.avatar_file(player);
+        pictures_.forget(file);
         for (AvatarImage *img : findChildren<AvatarImage *>()) {
             if (!file.isEmpty() && img->file() == file)
                 img->load_file(file);
@@ -195,8 +196,8 @@ void RoomsView::render_leaders(int room)
     if (room < 0 || room >= kRoomCount)
         return;
     const RoomRecord &r = ctx_.core.game.room(room);
-    tabs[std::size_t(room)]->info->render_leaders(r, ctx_.core.avatars);
-    twins[std::size_t(room)]->render_leaders(r, ctx_.core.avatars);
+    tabs[std::size_t(room)]->info->render_leaders(r, ctx_.core.avatars, pictures_);
+    twins[std::size_t(room)]->render_leaders(r, ctx_.core.avatars, pictures_);
 }
 
 void RoomsView::render_last_join(int room)
@@ -204,8 +205,8 @@ void RoomsView::render_last_join(int room)
     if (room < 0 || room >= kRoomCount)
         return;
     const LeaderSlot &place = ctx_.core.game.room(room).last_join;
-    tabs[std::size_t(room)]->info->render_last_join(place, ctx_.core.avatars);
-    twins[std::size_t(room)]->render_last_join(place, ctx_.core.avatars);
+    tabs[std::size_t(room)]->info->render_last_join(place, ctx_.core.avatars, pictures_);
+    twins[std::size_t(room)]->render_last_join(place, ctx_.core.avatars, pictures_);
 }
 
 void RoomsView::render_lobby()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/game/picture_cache.h"
 #include "ui/ui_context.h"
 
 #include <QWidget>
@@ -59,6 +60,7 @@ private:
 
     UiContext &ctx_;
     GameWindowsLink *link_ = nullptr;
+    PictureCache pictures_;
     int pending_join_ = -1;
     bool join_dialog_connected_ = false;
 };

@@ -126,13 +126,13 @@ void TableRoomPanel::render_tickets()
 void TableRoomPanel::render_leaders()
 {
     if (const RoomRecord *r = ctx_.core.game.joined_record())
-        info->render_leaders(*r, ctx_.core.avatars);
+        info->render_leaders(*r, ctx_.core.avatars, pictures_);
 }
 
 void TableRoomPanel::render_last_join()
 {
     if (const RoomRecord *r = ctx_.core.game.joined_record())
-        info->render_last_join(r->last_join, ctx_.core.avatars);
+        info->render_last_join(r->last_join, ctx_.core.avatars, pictures_);
 }
 
 void TableRoomPanel::render_model()
@@ -143,8 +143,8 @@ void TableRoomPanel::render_model()
     lbl_server_time_r->setText(t.server_time);
     lbl_start_game_r->setText(t.start_game);
     info->set_page(t.game_info_page);
-    top_neighbor.render(t.top_neighbor, ctx_.core.avatars);
-    bottom_neighbor.render(t.bottom_neighbor, ctx_.core.avatars);
+    top_neighbor.render(t.top_neighbor, ctx_.core.avatars, pictures_);
+    bottom_neighbor.render(t.bottom_neighbor, ctx_.core.avatars, pictures_);
 }
 
 void TableRoomPanel::render_my_balance()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/game/picture_cache.h"
 #include "ui/game/place_view.h"
 #include "ui/ui_context.h"
 
@@ -28,6 +29,8 @@ public:
     void render_model();
     void render_my_balance();
     void render_my_lover();
+    // A player's picture was written anew.
+    void forget_picture(const QString &file) { pictures_.forget(file); }
 
     RoomInfoPanel *info = nullptr;
     QLabel *lbl_server_time_r = nullptr;
@@ -44,6 +47,7 @@ private:
     PlaceView make_neighbor(const QString &which, QWidget *parent);
 
     UiContext &ctx_;
+    PictureCache pictures_;
 };
 
 } // namespace dk

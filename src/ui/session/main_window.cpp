@@ -164,8 +164,11 @@ void Tf_main::append_system_log(const QStringList &lines)
     if (lines.isEmpty())
         return;
     // One insertion per broadcast: the box repaints once and the block
-    // limit trims the top to the last 200 lines.
-    system_log->appendPlainText(lines.join(u'\n'));
+    // limit trims the top to the last 200 lines. Of a longer batch only its
+    // last 200 can stay, and laying out the others only to trim them costs
+    // more than the whole rest of a full house logging in.
+    const QStringList kept = lines.size() > kSystemLogLines ? lines.mid(lines.size() - kSystemLogLines) : lines;
+    system_log->appendPlainText(kept.join(u'\n'));
     QScrollBar *bar = system_log->verticalScrollBar();
     bar->setValue(bar->maximum());
 }

@@ -187,6 +187,7 @@ Tf_roulette::Tf_roulette(UiContext &ctx, QWidget *parent)
     connect(&ctx.core.avatars, &AvatarCache::avatar_stored, this, [this](const QString &player) {
         // A new picture of someone shown at the table replaces the old one at once.
         const QString file = ctx_.core.avatars.avatar_file(player);
+        pnl_game_info_r->forget_picture(file);
         for (AvatarImage *img : findChildren<AvatarImage *>()) {
             if (!file.isEmpty() && img->file() == file)
                 img->load_file(file);

@@ -119,11 +119,16 @@ bool AvatarImage::load_file(const QString &path)
     const QImage image = load_jpeg_picture(path);
     if (image.isNull())
         return false;
-    picture_ = image;
+    show_file(path, image);
+    return true;
+}
+
+void AvatarImage::show_file(const QString &path, const QImage &picture)
+{
+    picture_ = picture;
     file_ = path;
     update();
     Q_EMIT picture_changed();
-    return true;
 }
 
 void AvatarImage::follow_own_avatar(ClientCore &core)

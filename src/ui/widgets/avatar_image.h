@@ -53,6 +53,8 @@ public:
     // Loads a JPEG; a missing or broken file leaves the picture as it was.
     // Returns whether a picture was loaded.
     bool load_file(const QString &path);
+    // Shows a file's picture decoded elsewhere (a cache), as load_file would.
+    void show_file(const QString &path, const QImage &picture);
     // The file last loaded ("" when the picture came from elsewhere).
     QString file() const { return file_; }
 
