@@ -1,6 +1,7 @@
 #include "app/client.h"
 #include "app/command_line.h"
 #include "app/single_instance.h"
+#include "app/stall_probe.h"
 #include "app/upgrade_flow.h"
 #include "core/session/session_texts.h"
 #include "ui/session/main_window.h"
@@ -52,6 +53,7 @@ int main(int argc, char **argv)
         main_window->raise();
         main_window->activateWindow();
     });
+    const dk::StallProbe stall_probe(client); // off unless the load test switches it on
     client.start();
     return QApplication::exec();
 }
