@@ -98,7 +98,7 @@ Bot::Bot(int index, const BotOptions &options, BotEvents &events, dk::srv::Readi
     connect(link_, &BotLink::connected, this, [this] { send(u"qz_search_sn&", {bios_, disk_}); });
     connect(link_, &BotLink::disconnected, this, [this] {
         if (options_.games == 0 || games_played < options_.games)
-            events_.bot_failed(index_, QStringLiteral("connection lost (%1)").arg(link_->error_text()));
+            events_.bot_failed(key(), QStringLiteral("connection lost (%1)").arg(link_->error_text()));
     });
 }
 
@@ -138,6 +138,8 @@ void Bot::log(const QString &text) const
 
 void Bot::on_line(QByteArrayView line)
 {
+    if (in_game_)
+        bytes_in_game += line.size() + 2; // and its CR LF
     const QByteArrayView name = command_of(line);
     // Thousands of bots share a core: a broadcast is dropped on its name, and
     // a winners list is read only when this bot's name is in its bytes.
@@ -163,7 +165,7 @@ void Bot::on_line(QByteArrayView line)
             registered_now_ = true;
             send(u"qz_get_user_login_status&");
         } else if (!retry_when_busy(f.text(1))) {
-            events_.bot_failed(index_, QStringLiteral("registration refused with code %1").arg(f.text(1)));
+            events_.bot_failed(key(), QStringLiteral("registration refused with code %1").arg(f.text(1)));
         }
     } else if (name == "qz_get_user_login_status_responce") {
         if (f.is(1, "1"))
@@ -174,7 +176,7 @@ void Bot::on_line(QByteArrayView line)
     } else if (name == "qz_user_login_responce") {
         if (!f.is(1, "0")) {
             if (!retry_when_busy(f.text(1)))
-                events_.bot_failed(index_, QStringLiteral("login refused with code %1").arg(f.text(1)));
+                events_.bot_failed(key(), QStringLiteral("login refused with code %1").arg(f.text(1)));
             return;
         }
         logged_in_ = true;
@@ -196,6 +198,8 @@ void Bot::on_line(QByteArrayView line)
         on_states(f, 1);
     } else if (name == "qz_start_game") {
         events_.game_edge_seen(true, monotonic_ns());
+        in_game_ = true;
+        watched_game_ = true;
         on_states(f, 1);
     } else if (name == "qz_join_game_responce") {
         joining_ = false;
@@ -240,7 +244,7 @@ void Bot::on_line(QByteArrayView line)
     } else if (name == "qz_round_stop") {
         bets_open_ = false;
         stopped_round_ = int_at(f, 1);
-        events_.round_stop_seen(index_, game_id_ + u'/' + QString::number(stopped_round_), monotonic_ns());
+        events_.round_stop_seen(key(), game_id_ + u'/' + QString::number(stopped_round_), monotonic_ns());
         const int number = int_at(f, 2);
         expected_return_ = -1;
         win_seen_ = false;
@@ -254,7 +258,7 @@ void Bot::on_line(QByteArrayView line)
             }
         }
     } else if (name == "qz_after_round_winners") {
-        events_.winners_held(index_, game_id_ + u'/' + QString::number(int_at(f, 1)), monotonic_ns());
+        events_.winners_held(key(), game_id_ + u'/' + QString::number(int_at(f, 1)), monotonic_ns());
         if (!round_bets_.isEmpty()) {
             if (expected_return_ > 0 && !win_seen_)
                 ++rounds_mismatched;
@@ -273,19 +277,22 @@ void Bot::on_line(QByteArrayView line)
         }
     } else if (name == "qz_after_game") {
         events_.game_edge_seen(false, monotonic_ns());
+        in_game_ = false;
         if (!entry_.isEmpty())
             ++games_played; // a room canceled at the start ends here
+        if (options_.watcher && std::exchange(watched_game_, false))
+            ++games_played;
         room_.clear();
         entry_.clear();
         if (options_.games > 0 && games_played >= options_.games) {
             stop();
-            events_.bot_finished(index_);
+            events_.bot_finished(key());
         }
     } else if (name == "qz_force_all_players_exit_game") {
         leave_table();
     } else if (name == "qz_force_all_players_logout") {
         stop();
-        events_.bot_finished(index_);
+        events_.bot_finished(key());
     }
 }
 
@@ -343,7 +350,7 @@ void Bot::on_states(const RawFields &f, int first)
 
 void Bot::try_join()
 {
-    if (!logged_in_ || joining_ || !room_.isEmpty())
+    if (!logged_in_ || joining_ || !room_.isEmpty() || options_.watcher)
         return;
     QStringList choices;
     for (const QString &room : std::as_const(options_.rooms)) {

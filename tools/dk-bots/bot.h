@@ -33,6 +33,9 @@ struct BotOptions {
     int games = 0; // leave after this many games played; 0: never
     int max_bet_delay_ms = 3000;
     bool verbose = false;
+    // A lobby visitor: logs in and hears every broadcast, but joins no game;
+    // done once it has heard a game through.
+    bool watcher = false;
 };
 
 // The monotonic clock every bot process shares, in nanoseconds, so that the
@@ -42,6 +45,7 @@ qint64 monotonic_ns();
 // What the swarm learns from each bot. A round's key is "game/round".
 struct BotEvents {
     virtual ~BotEvents() = default;
+    // index: the bot's key().
     virtual void round_stop_seen(int index, const QString &key, qint64 ns) = 0;
     // The bot has read every winners line of the round: "qz_after_round_winners" follows them.
     virtual void winners_held(int index, const QString &key, qint64 ns) = 0;
@@ -69,6 +73,9 @@ public:
     void stop();
 
     QString name() const { return name_; }
+    // How the swarm tells this bot from the others: its number, negative for
+    // a watcher (watchers are numbered apart).
+    int key() const { return options_.watcher ? -index_ : index_; }
     qint64 bets_sent = 0;
     qint64 bets_accepted = 0;
     qint64 bets_refused_late = 0; // arrived after the round had closed
@@ -77,6 +84,8 @@ public:
     qint64 rounds_mismatched = 0; // a win missing, or of the wrong amount
     int games_played = 0;
     bool observer = false; // counts every bet record broadcast
+    // The bytes of every line heard from a game's start to its numbers.
+    qint64 bytes_in_game = 0;
 
 private:
     void on_line(QByteArrayView line);
@@ -128,6 +137,8 @@ private:
     qint64 pending_total_ = 0;
     qint64 expected_return_ = -1;
     bool win_seen_ = false;
+    bool in_game_ = false; // between a game's start and its numbers
+    bool watched_game_ = false;
 };
 
 } // namespace dk::bots

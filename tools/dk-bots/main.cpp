@@ -1,5 +1,5 @@
 // dk-bots: headless players for the local game and for load tests.
-//   dk-bots --count N --server HOST:PORT [--processes P] [--games G] [--report]
+//   dk-bots --count N --server HOST:PORT [--watchers M] [--processes P] [--games G] [--report]
 
 #include "fleet.h"
 #include "server/net/many_sockets.h"
@@ -36,6 +36,10 @@ int main(int argc, char **argv)
     p.addHelpOption();
     p.addOption({QStringLiteral("count"), QStringLiteral("Number of bots (default 5)."), QStringLiteral("n"),
                  QStringLiteral("5")});
+    p.addOption({QStringLiteral("watchers"),
+                 QStringLiteral("Lobby visitors besides: they log in and hear every broadcast but join no game, "
+                                "and are done when they have heard a game through (default 0)."),
+                 QStringLiteral("m"), QStringLiteral("0")});
     p.addOption({QStringLiteral("server"), QStringLiteral("Game server (default 127.0.0.1:1103)."),
                  QStringLiteral("host:port"), QStringLiteral("127.0.0.1:1103")});
     p.addOption({QStringLiteral("referral"), QStringLiteral("Referral code to register with (default house)."),
@@ -66,9 +70,12 @@ int main(int argc, char **argv)
     // Used between the processes of one run.
     QCommandLineOption first_index(QStringLiteral("first-index"), QStringLiteral("Number of the first bot."),
                                    QStringLiteral("n"), QStringLiteral("1"));
+    QCommandLineOption first_watcher_index(QStringLiteral("first-watcher-index"),
+                                           QStringLiteral("Number of the first watcher."), QStringLiteral("n"),
+                                           QStringLiteral("1"));
     QCommandLineOption tally(QStringLiteral("tally"), QStringLiteral("Print the figures as JSON when done."));
     QCommandLineOption no_observer(QStringLiteral("no-observer"), QStringLiteral("No bot counts the broadcast bets."));
-    for (QCommandLineOption *o : {&first_index, &tally, &no_observer}) {
+    for (QCommandLineOption *o : {&first_index, &first_watcher_index, &tally, &no_observer}) {
         o->setFlags(QCommandLineOption::HiddenFromHelp);
         p.addOption(*o);
     }
@@ -94,13 +101,16 @@ int main(int argc, char **argv)
     o.bot.max_bet_delay_ms = p.value(QStringLiteral("bet-delay-ms")).toInt();
     o.bot.verbose = p.isSet(QStringLiteral("verbose"));
     o.first_index = qMax(1, p.value(first_index).toInt());
+    o.watchers = qBound(0, p.value(QStringLiteral("watchers")).toInt(), 100000);
+    o.first_watcher_index = qMax(1, p.value(first_watcher_index).toInt());
     o.observer = !p.isSet(no_observer);
     o.connect_interval_ms = p.value(QStringLiteral("connect-interval-ms")).toInt();
     o.duration_seconds = p.value(QStringLiteral("duration")).toInt();
     const int processes = qBound(1, p.value(QStringLiteral("processes")).toInt(), 64);
     const qint64 watch_pid = p.value(QStringLiteral("watch-pid")).toLongLong();
     const bool report = p.isSet(QStringLiteral("report"));
-    if (o.bot.prefix.size() + QString::number(o.first_index + o.count - 1).size() > 13) {
+    if (o.bot.prefix.size() + QString::number(o.first_index + o.count - 1).size() > 13 ||
+        (o.watchers > 0 && o.bot.prefix.size() + 1 + QString::number(o.first_watcher_index + o.watchers - 1).size() > 13)) {
         std::fprintf(stderr, "dk-bots: names would be longer than 13 characters; use a shorter --prefix\n");
         return 2;
     }
@@ -119,18 +129,26 @@ int main(int argc, char **argv)
     };
 
     if (processes > 1 && o.count >= processes) {
-        // Child i runs a contiguous share of the names; together they connect
-        // at the rate one process would.
-        QList<int> counts;
-        for (int i = 0; i < processes; ++i)
+        // Child i runs a contiguous share of the names (and of the
+        // watchers'); together they connect at the rate one process would.
+        QList<int> counts, watchers, totals;
+        for (int i = 0; i < processes; ++i) {
             counts.append(o.count / processes + (i < o.count % processes ? 1 : 0));
-        dk::bots::Fleet fleet(counts, [&](int i) {
+            watchers.append(o.watchers / processes + (i < o.watchers % processes ? 1 : 0));
+            totals.append(counts.last() + watchers.last());
+        }
+        dk::bots::Fleet fleet(totals, [&](int i) {
             int first = o.first_index;
-            for (int k = 0; k < i; ++k)
+            int first_watcher = o.first_watcher_index;
+            for (int k = 0; k < i; ++k) {
                 first += counts[k];
+                first_watcher += watchers[k];
+            }
             QStringList args = {QStringLiteral("--tally"),
                                 QStringLiteral("--count"), QString::number(counts[i]),
                                 QStringLiteral("--first-index"), QString::number(first),
+                                QStringLiteral("--watchers"), QString::number(watchers[i]),
+                                QStringLiteral("--first-watcher-index"), QString::number(first_watcher),
                                 QStringLiteral("--server"), server,
                                 QStringLiteral("--referral"), o.bot.referral,
                                 QStringLiteral("--prefix"), o.bot.prefix,

@@ -10,7 +10,8 @@ Swarm::Swarm(SwarmOptions options, QObject *parent)
     : QObject(parent)
     , options_(std::move(options))
 {
-    tally_.bots = options_.count;
+    tally_.bots = options_.count + options_.watchers;
+    tally_.watchers = options_.watchers;
 }
 
 void Swarm::start()
@@ -19,8 +20,13 @@ void Swarm::start()
         bots_.push_back(std::make_unique<Bot>(options_.first_index + i, options_.bot, *this, readiness_));
         bots_.back()->observer = options_.observer && i == 0;
     }
-    for (int i = 0; i < options_.count; ++i)
-        QTimer::singleShot(i * options_.connect_interval_ms, bots_[std::size_t(i)].get(), &Bot::start);
+    BotOptions watching = options_.bot;
+    watching.watcher = true;
+    watching.prefix += u'w';
+    for (int i = 0; i < options_.watchers; ++i)
+        bots_.push_back(std::make_unique<Bot>(options_.first_watcher_index + i, watching, *this, readiness_));
+    for (std::size_t i = 0; i < bots_.size(); ++i)
+        QTimer::singleShot(int(i) * options_.connect_interval_ms, bots_[i].get(), &Bot::start);
     if (options_.duration_seconds > 0)
         QTimer::singleShot(options_.duration_seconds * 1000, this, &Swarm::finish);
 }
@@ -53,7 +59,7 @@ void Swarm::game_edge_seen(bool start, qint64 ns)
 
 void Swarm::bot_finished(int)
 {
-    if (++tally_.finished + tally_.failed >= options_.count)
+    if (++tally_.finished + tally_.failed >= tally_.bots)
         QTimer::singleShot(300, this, &Swarm::finish);
 }
 
@@ -61,8 +67,9 @@ void Swarm::bot_failed(int index, const QString &why)
 {
     ++tally_.failed;
     if (tally_.failures.size() < 10)
-        tally_.failures.append(QStringLiteral("bot %1: %2").arg(index).arg(why));
-    if (tally_.finished + tally_.failed >= options_.count)
+        tally_.failures.append(index < 0 ? QStringLiteral("watcher %1: %2").arg(-index).arg(why)
+                                         : QStringLiteral("bot %1: %2").arg(index).arg(why));
+    if (tally_.finished + tally_.failed >= tally_.bots)
         QTimer::singleShot(300, this, &Swarm::finish);
 }
 
@@ -79,6 +86,7 @@ void Swarm::finish()
         tally_.bets_refused_other += bot->bets_refused;
         tally_.rounds_settled += bot->rounds_settled;
         tally_.rounds_mismatched += bot->rounds_mismatched;
+        tally_.bytes_in_game += bot->bytes_in_game;
     }
     for (auto it = rounds_.cbegin(); it != rounds_.cend(); ++it) {
         Tally::Round &r = tally_.rounds[it.key()];

@@ -18,6 +18,9 @@ struct SwarmOptions {
     BotOptions bot;
     int count = 5;
     int first_index = 1; // bots are named prefix + index
+    // Lobby visitors besides, named prefix + "w" + index.
+    int watchers = 0;
+    int first_watcher_index = 1;
     bool observer = true; // the first bot counts every bet broadcast
     int connect_interval_ms = 2;
     int duration_seconds = 0; // stop after this long; 0: when every bot is done

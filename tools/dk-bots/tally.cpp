@@ -10,6 +10,7 @@ namespace dk::bots {
 void Tally::merge(const Tally &o)
 {
     bots += o.bots;
+    watchers += o.watchers;
     finished += o.finished;
     failed += o.failed;
     for (const QString &f : o.failures) {
@@ -33,6 +34,7 @@ void Tally::merge(const Tally &o)
     if (o.game_start_ns >= 0 && (game_start_ns < 0 || o.game_start_ns < game_start_ns))
         game_start_ns = o.game_start_ns;
     game_end_ns = qMax(game_end_ns, o.game_end_ns);
+    bytes_in_game += o.bytes_in_game;
 }
 
 QJsonObject Tally::to_json() const
@@ -46,6 +48,7 @@ QJsonObject Tally::to_json() const
     }
     return QJsonObject{
         {"bots", bots},
+        {"watchers", watchers},
         {"finished", finished},
         {"failed", failed},
         {"failures", QJsonArray::fromStringList(failures)},
@@ -60,6 +63,7 @@ QJsonObject Tally::to_json() const
         {"rounds", rounds_json},
         {"game_start_ns", double(game_start_ns)},
         {"game_end_ns", double(game_end_ns)},
+        {"bytes_in_game", double(bytes_in_game)},
     };
 }
 
@@ -68,6 +72,7 @@ Tally Tally::from_json(const QJsonObject &j)
     auto number = [&j](const char *key) { return qint64(j.value(QLatin1StringView(key)).toDouble(-1)); };
     Tally t;
     t.bots = int(number("bots"));
+    t.watchers = std::max(0, int(number("watchers")));
     t.finished = int(number("finished"));
     t.failed = int(number("failed"));
     for (const QJsonValue &f : j.value(QLatin1StringView("failures")).toArray())
@@ -90,6 +95,7 @@ Tally Tally::from_json(const QJsonObject &j)
     }
     t.game_start_ns = number("game_start_ns");
     t.game_end_ns = number("game_end_ns");
+    t.bytes_in_game = std::max<qint64>(0, number("bytes_in_game"));
     return t;
 }
 
@@ -140,9 +146,10 @@ QString report(const Tally &t, const ServerSamples *server)
     }
     QString out;
     const int unfinished = t.bots - t.finished - t.failed;
-    out += QStringLiteral("dk-bots: %1 bots in %2 process(es); %3 finished their game, %4 failed, %5 still waiting "
-                          "for theirs when the time ran out\n")
+    out += QStringLiteral("dk-bots: %1 bots (%2 of them watching from the lobby) in %3 process(es); %4 finished "
+                          "their game, %5 failed, %6 still waiting for theirs when the time ran out\n")
                .arg(t.bots)
+               .arg(t.watchers)
                .arg(t.processes)
                .arg(t.finished)
                .arg(t.failed)
@@ -166,12 +173,21 @@ QString report(const Tally &t, const ServerSamples *server)
                .arg(last_bot.size())
                .arg(heard_by_all);
     out += QStringLiteral("round stop -> the last bot holds all the winners, one figure per round (from the "
-                          "first bot reading qz_round_stop to the last bot reading qz_after_round_winners): %1\n")
+                          "first bot reading qz_round_stop to the last bot, seated or watching, reading "
+                          "qz_after_round_winners): %1\n")
                .arg(spread(last_bot));
     out += QStringLiteral("round stop -> a bot holds all the winners, one figure per bot and round (%1 figures, "
                           "from the same first qz_round_stop): %2\n")
                .arg(each_bot.size())
                .arg(spread(each_bot));
+    if (!last_bot.isEmpty() && t.bytes_in_game > 0 && t.bots > 0) {
+        const double per_round = double(t.bytes_in_game) / double(last_bot.size());
+        out += QStringLiteral("bytes sent per round (every line the bots read from the game's start to its "
+                              "numbers, over the rounds measured): %1 MB to all %2 clients, %3 KB per client\n")
+                   .arg(per_round / 1e6, 0, 'f', 1)
+                   .arg(t.bots)
+                   .arg(per_round / double(t.bots) / 1e3, 0, 'f', 1);
+    }
     double rss_mib = -1;
     if (server && server->cpu.size() >= 2) {
         rss_mib = double(server->rss_peak_kib) / 1024.0;
@@ -220,7 +236,8 @@ QString report(const Tally &t, const ServerSamples *server)
     out += QStringLiteral("RESULT: %1\n").arg(result);
     out += QStringLiteral("SUMMARY: %1 bots, %2 rounds: last bot holds the winners p99 %3 ms; bets %4 sent, %5 "
                           "accepted, %6 late, %7 refused; server peak RSS %8; %9")
-               .arg(t.bots)
+               .arg(t.watchers > 0 ? QStringLiteral("%1 + %2 watching").arg(t.bots - t.watchers).arg(t.watchers)
+                                   : QString::number(t.bots))
                .arg(last_bot.size())
                .arg(ms(percentile(last_bot, 99)))
                .arg(t.bets_sent)

@@ -17,7 +17,8 @@ struct Tally {
         QList<qint64> held;     // each bot that then held all the winners
     };
 
-    int bots = 0;
+    int bots = 0;     // every client the bots play, watchers included
+    int watchers = 0; // of them, lobby visitors seated nowhere
     int processes = 1;
     int finished = 0;
     int failed = 0;
@@ -33,6 +34,8 @@ struct Tally {
     QMap<QString, Round> rounds; // by "game/round"
     qint64 game_start_ns = -1;
     qint64 game_end_ns = -1;
+    // The bytes the server sent them all from the game's start to its numbers.
+    qint64 bytes_in_game = 0;
 
     void merge(const Tally &other);
     QJsonObject to_json() const;
