@@ -304,6 +304,33 @@ void BM_FullHouseJoinBurst(benchmark::State &state)
 }
 BENCHMARK(BM_FullHouseJoinBurst)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The server broadcasts each join as it happens: one record a line, a
+// thousand lines to fill a room. The CPU time is per line.
+void BM_FullHouseJoinOneByOne(benchmark::State &state)
+{
+    FullHouse h(QStringLiteral("0"), {R0, R10, R25, R100});
+    QStringList joins;
+    QList<QStringList> exits;
+    for (int i = 0; i < kFullRoom; ++i) {
+        const QString name = house_name(kMyRoom, i + 1);
+        joins << test::broadcast(QStringLiteral("qz_broadcast_join_game_events"),
+                                 {test::join_record(name, kCodes[kMyRoom], i % 3 == 0 ? QStringLiteral("amy") : QStringLiteral("`"))});
+        exits << test::exit_record(name, kCodes[kMyRoom]);
+    }
+    const QString exit_line = test::broadcast(QStringLiteral("qz_broadcast_exit_game_events"), exits);
+    int next = 0;
+    for (auto _ : state) {
+        h.c.play(joins[next++]);
+        if (next == joins.size()) {
+            state.PauseTiming();
+            h.c.play(exit_line);
+            next = 0;
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_FullHouseJoinOneByOne)->Unit(benchmark::kMillisecond)->Iterations(200);
+
 // Every player of the house among a round's winners, with new balances that
 // re-rank every room.
 void BM_FullHouseRoundWinners(benchmark::State &state)

@@ -26,20 +26,32 @@ void show_picture(AvatarImage *image, const QString &path, PictureCache &picture
 
 void PlaceView::render(const LeaderSlot &place, const AvatarCache &avatars, PictureCache &pictures) const
 {
+    // A full room refreshes its places with every broadcast, and most stay
+    // as they were: the look-ups of their picture files are spared. A place
+    // whose picture could not be shown yet is shown anew each time.
+    if (shown && shown->name == place.name && shown->lover == place.lover && shown->balance == place.balance)
+        return;
+    QString player_file, lover_file;
     if (place.has_player()) {
         balance->setText(place.name + QStringLiteral(" - ") + QString::number(place.balance));
-        show_picture(player_avatar, avatars.player_picture(place.name), pictures);
+        player_file = avatars.player_picture(place.name);
     } else {
         balance->setText(QStringLiteral("-"));
-        show_picture(player_avatar, avatars.default_picture(u"dnpa.jpg"), pictures);
+        player_file = avatars.default_picture(u"dnpa.jpg");
     }
     if (place.has_lover()) {
         lover->setText(place.lover);
-        show_picture(lover_avatar, avatars.lover_picture(place.lover), pictures);
+        lover_file = avatars.lover_picture(place.lover);
     } else {
         lover->setText(QStringLiteral("-"));
-        show_picture(lover_avatar, avatars.default_picture(u"dnla.jpg"), pictures);
+        lover_file = avatars.default_picture(u"dnla.jpg");
     }
+    show_picture(player_avatar, player_file, pictures);
+    show_picture(lover_avatar, lover_file, pictures);
+    if (player_avatar->file() == player_file && lover_avatar->file() == lover_file)
+        shown = place;
+    else
+        shown.reset();
 }
 
 } // namespace dk

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QLabel;
 
 namespace dk {
@@ -32,7 +34,12 @@ struct PlaceView {
     // (else "dpa.jpg"); an empty one "-" and "dnpa.jpg". A lover shows by
     // name with the lover's avatar (else "dla.jpg"); none is "-" and
     // "dnla.jpg".
+    // A place shown as it already is costs nothing.
     void render(const LeaderSlot &place, const AvatarCache &avatars, PictureCache &pictures) const;
+    // The next render shows everything anew (a picture file was written).
+    void forget() const { shown.reset(); }
+
+    mutable std::optional<LeaderSlot> shown;
 };
 
 } // namespace dk

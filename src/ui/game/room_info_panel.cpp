@@ -222,6 +222,11 @@ QWidget *RoomInfoPanel::build_no_game_page()
 
 void RoomInfoPanel::set_room(int room)
 {
+    // Another room has other figures and another money word.
+    if (room != room_) {
+        tickets_shown_.reset();
+        prizes_shown_.reset();
+    }
     room_ = room;
     lbl_room_name->setText(room_info(room).name.toString());
 }
@@ -243,6 +248,13 @@ QString RoomInfoPanel::page() const
 
 void RoomInfoPanel::render_tickets(const RoomRecord &r)
 {
+    const Shown now{r.shown_tickets,
+                    r.prize_split,
+                    {r.keeper_prize[0], r.keeper_prize[1], r.keeper_prize[2], r.winners_pool},
+                    {r.system_amount, r.referrals_amount}};
+    if (tickets_shown_ == now)
+        return;
+    tickets_shown_ = now;
     const QString word = u' ' + money_word(room_);
     lbl_tickets->setText(QString::number(r.shown_tickets));
     const std::array<QString, 7> texts = {
@@ -265,13 +277,25 @@ void RoomInfoPanel::render_tickets(const RoomRecord &r)
 
 void RoomInfoPanel::render_leaders(const RoomRecord &r, const AvatarCache &avatars, PictureCache &pictures)
 {
-    const QString word = u' ' + money_word(room_);
-    for (std::size_t k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k < 3; ++k)
         keepers[k].render(r.leaders[k], avatars, pictures);
-        keepers[k].winnings->setText(QStringLiteral("Keeper %1: ").arg(k + 1) + shortest_decimal(r.keeper_prize[k]) + word);
-    }
     dasher.render(r.leaders[0], avatars, pictures);
+    const std::array<double, 4> prizes = {r.keeper_prize[0], r.keeper_prize[1], r.keeper_prize[2], r.winners_pool};
+    if (prizes_shown_ == prizes)
+        return;
+    prizes_shown_ = prizes;
+    const QString word = u' ' + money_word(room_);
+    for (std::size_t k = 0; k < 3; ++k)
+        keepers[k].winnings->setText(QStringLiteral("Keeper %1: ").arg(k + 1) + shortest_decimal(r.keeper_prize[k]) + word);
     dasher.winnings->setText(QStringLiteral("Dasher: ") + shortest_decimal(r.winners_pool) + word);
+}
+
+void RoomInfoPanel::forget_places()
+{
+    for (const PlaceView &v : keepers)
+        v.forget();
+    dasher.forget();
+    last_join.forget();
 }
 
 void RoomInfoPanel::render_last_join(const LeaderSlot &place, const AvatarCache &avatars, PictureCache &pictures)

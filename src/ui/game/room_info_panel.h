@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QStackedWidget;
@@ -48,6 +49,8 @@ public:
     void render_tickets(const RoomRecord &r);
     void render_leaders(const RoomRecord &r, const AvatarCache &avatars, PictureCache &pictures);
     void render_last_join(const LeaderSlot &place, const AvatarCache &avatars, PictureCache &pictures);
+    // The next renders show every place anew (a picture file was written).
+    void forget_places();
 
     QVBoxLayout *column() const { return column_; }
 
@@ -73,6 +76,17 @@ private:
     int room_;
     Variant variant_;
     QVBoxLayout *column_ = nullptr;
+    // What the ticket page and the prize labels show, so that a refresh
+    // that changes nothing writes nothing: every broadcast refreshes them.
+    struct Shown {
+        int tickets = -1;
+        std::array<int, 6> split{};
+        std::array<double, 4> amounts{}; // keeper 1..3, winners pool
+        std::array<double, 2> shares{};  // system, referrals
+        bool operator==(const Shown &) const = default;
+    };
+    std::optional<Shown> tickets_shown_;
+    std::optional<std::array<double, 4>> prizes_shown_;
 };
 
 } // namespace dk

@@ -4,6 +4,7 @@
 #include "core/game/game_state.h"
 #include "core/session/client_core.h"
 #include "ui/game/game_entry_confirmation.h"
+#include "ui/game/frame_pacer.h"
 #include "ui/game/game_windows_link.h"
 #include "ui/game/number_history.h"
 #include "ui/game/room_info_panel.h"
@@ -148,12 +149,15 @@ RoomsView::RoomsView(UiContext &ctx, QWidget *parent)
         }
         // Places that showed a default picture for want of the file.
         for (int room = 0; room < kRoomCount; ++room) {
+            tabs[std::size_t(room)]->info->forget_places();
+            twins[std::size_t(room)]->forget_places();
             render_leaders(room);
             render_last_join(room);
         }
     });
 
     hook_avatar_popups();
+    new FramePacer(window());
     link_ = new GameWindowsLink(ctx, this);
     render_rooms();
     render_lobby();
@@ -178,7 +182,10 @@ void RoomsView::render_rooms()
         RoomTab *tab = tabs[std::size_t(i)];
         RoomInfoPanel *twin = twins[std::size_t(i)];
         pgc_rooms->setTabVisible(i, r.tab_visible);
-        pgc_rooms->setTabText(i, room_info(i).tab_prefix.toString() + QString::number(r.shown_players));
+        // A new caption lays the whole tab bar out again.
+        const QString caption = room_info(i).tab_prefix.toString() + QString::number(r.shown_players);
+        if (pgc_rooms->tabText(i) != caption)
+            pgc_rooms->setTabText(i, caption);
         tab->lbl_players->setText(QStringLiteral("Players: ") + QString::number(r.shown_players));
         tab->info->render_tickets(r);
         twin->render_tickets(r);

@@ -104,6 +104,17 @@ PlaceView TableRoomPanel::make_neighbor(const QString &which, QWidget *parent)
     return v;
 }
 
+void TableRoomPanel::picture_arrived(const QString &file)
+{
+    pictures_.forget(file);
+    info->forget_places();
+    top_neighbor.forget();
+    bottom_neighbor.forget();
+    render_leaders();
+    render_last_join();
+    render_model();
+}
+
 void TableRoomPanel::render_all()
 {
     const int room = ctx_.core.game.joined_room_index();

@@ -29,8 +29,8 @@ public:
     void render_model();
     void render_my_balance();
     void render_my_lover();
-    // A player's picture was written anew.
-    void forget_picture(const QString &file) { pictures_.forget(file); }
+    // A player's picture file was written anew: every place shows anew.
+    void picture_arrived(const QString &file);
 
     RoomInfoPanel *info = nullptr;
     QLabel *lbl_server_time_r = nullptr;

@@ -4,6 +4,7 @@
 #include "core/game/game_state.h"
 #include "core/game/table_clock.h"
 #include "core/session/client_core.h"
+#include "ui/game/frame_pacer.h"
 #include "ui/game/number_history.h"
 #include "ui/game/room_info_panel.h"
 #include "ui/game/show_avatar.h"
@@ -187,11 +188,12 @@ Tf_roulette::Tf_roulette(UiContext &ctx, QWidget *parent)
     connect(&ctx.core.avatars, &AvatarCache::avatar_stored, this, [this](const QString &player) {
         // A new picture of someone shown at the table replaces the old one at once.
         const QString file = ctx_.core.avatars.avatar_file(player);
-        pnl_game_info_r->forget_picture(file);
         for (AvatarImage *img : findChildren<AvatarImage *>()) {
             if (!file.isEmpty() && img->file() == file)
                 img->load_file(file);
         }
+        // Places that showed a default picture for want of the file.
+        pnl_game_info_r->picture_arrived(file);
     });
     if (Tf_main *main = ctx.windows.main) {
         connect(main->tbtn_activate_roulette_table, &QToolButton::clicked, this, [this] {
@@ -201,6 +203,7 @@ Tf_roulette::Tf_roulette(UiContext &ctx, QWidget *parent)
         });
     }
     hook_avatar_popups();
+    new FramePacer(this);
     // Bets revealed under the pointer go again when it rests on the figures.
     for (QWidget *w : std::initializer_list<QWidget *>{history, lbl_winning_status, lbl_winnings, lbl_balance, lbl_my_rank})
         w->installEventFilter(this);
