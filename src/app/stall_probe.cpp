@@ -4,9 +4,11 @@
 #include "core/game/game_state.h"
 #include "core/session/client_core.h"
 #include "ui/net/info_window.h"
+#include "ui/table/roulette_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -75,7 +77,7 @@ StallProbe::StallProbe(Client &client, QObject *parent)
     GameState &g = client_.core().game;
     connect(&g, &GameState::game_joined, this, &StallProbe::seated);
     connect(&g, &GameState::after_game, this, [this] {
-        if (seated_)
+        if (measuring_)
             finish();
     });
 }
@@ -233,6 +235,33 @@ void StallProbe::seated()
     seated_ = true;
     step_timer_.stop();
     say(QStringLiteral("seated at the table of %1 after %2 s").arg(client_.core().game.joined_room).arg(since_start_.elapsed() / 1000));
+    // The measure starts once the table is up: its first frame is painted
+    // (or two seconds went by).
+    if (QWidget *table = client_.windows().roulette) {
+        table->installEventFilter(this);
+        QTimer::singleShot(2000, this, &StallProbe::start_measuring);
+    } else {
+        start_measuring();
+    }
+}
+
+bool StallProbe::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == client_.windows().roulette) {
+        watched->removeEventFilter(this);
+        // After this paint, at the next turn of the loop.
+        QTimer::singleShot(0, this, &StallProbe::start_measuring);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void StallProbe::start_measuring()
+{
+    if (measuring_ || done_)
+        return;
+    measuring_ = true;
+    if (QWidget *table = client_.windows().roulette)
+        table->removeEventFilter(this);
     gaps_ns_.reserve(200000);
     cpu_at_seat_ns_ = process_cpu_ns();
     table_clock_.start();

@@ -24,10 +24,10 @@ class Client;
 // Switched on, it does what a person would, through the windows and their
 // controls: registers with the referral code when the machine has no
 // account, logs in, and joins the room once the game data allows it. From
-// the moment the table comes up to the game's published numbers it
-// measures the event loop: a 1 ms timer notes every gap between its ticks,
-// which is as long as the loop was busy (or the process not running). At the
-// game's end it prints
+// the table's first frame (its opening is the player's own doing) to the
+// game's published numbers it measures the event loop: a 1 ms timer notes
+// every gap between its ticks, which is as long as the loop was busy (or
+// the process not running). At the game's end it prints
 //   client: longest stall N ms, p99 M ms, CPU P % of one core
 // where p99 is weighted by time (99 % of the time at the table was spent in
 // gaps no longer than M ms), and the CPU is the whole process's over that
@@ -43,8 +43,12 @@ Q_SIGNALS:
     // Each line printed after "client: ".
     void reported(const QString &line);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void say(const QString &line);
+    void start_measuring();
     bool read_settings(const QString &path, QString *why);
     void step();
     void answer_dialogs();
@@ -66,6 +70,7 @@ private:
     qint64 seat_deadline_ms_ = 0;
     QHash<QWidget *, bool> clicked_; // by window, while it stays shown
     bool seated_ = false;
+    bool measuring_ = false;
     bool done_ = false;
 
     QTimer tick_timer_;

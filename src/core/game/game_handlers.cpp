@@ -178,9 +178,19 @@ void GameHandlers::refresh_rank_and_neighbours()
     if (!r)
         return;
     TableModel &t = g_.table;
-    t.my_rank = rank_of(*r, me());
-    t.top_neighbor = top_neighbor(*r, t.my_rank, core_.lovers);
-    t.bottom_neighbor = bottom_neighbor(*r, t.my_rank, core_.lovers);
+    const int rank = rank_of(*r, me());
+    const LeaderSlot top = top_neighbor(*r, rank, core_.lovers);
+    const LeaderSlot bottom = bottom_neighbor(*r, rank, core_.lovers);
+    auto same = [](const LeaderSlot &a, const LeaderSlot &b) {
+        return a.name == b.name && a.lover == b.lover && a.balance == b.balance;
+    };
+    // Most broadcasts leave the player's place as it was: the table is not
+    // rendered again for nothing.
+    if (rank == t.my_rank && same(top, t.top_neighbor) && same(bottom, t.bottom_neighbor))
+        return;
+    t.my_rank = rank;
+    t.top_neighbor = top;
+    t.bottom_neighbor = bottom;
     Q_EMIT g_.table_changed();
 }
 
