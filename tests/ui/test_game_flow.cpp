@@ -203,7 +203,9 @@ private Q_SLOTS:
                  QStringLiteral("qz_get_player_earnings&8812^"));
         const QString expected_log = s.log(R0);
         QVERIFY(expected_log.endsWith(rng_text("11", "22", "33", "1,2,3")));
+        // The log is written off the UI thread, whole or not at all.
         QFile saved(s.h.home() + QStringLiteral("logs/G101_R0.log"));
+        QTRY_VERIFY(saved.exists());
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), to_wire(expected_log));
         QVERIFY(!QFile::exists(s.h.home() + QStringLiteral("logs/G101_R5.log"))); // r5 still runs

@@ -15,6 +15,7 @@ GameHandlers::GameHandlers(ClientCore &core)
     : core_(core)
     , g_(core.game)
 {
+    log_writer_.setMaxThreadCount(1);
     clock_ = new TableClock(core, this);
     server_time_timer = new QTimer(this);
     server_time_timer->setObjectName(QStringLiteral("server_time_timer"));

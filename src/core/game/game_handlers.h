@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringView>
+#include <QThreadPool>
 
 class QTimer;
 
@@ -96,6 +97,9 @@ private:
     ClientCore &core_;
     GameState &g_;
     TableClock *clock_ = nullptr;
+    // Writes the saved game logs, so that the table never waits for the
+    // disk; its end waits for the last of them.
+    QThreadPool log_writer_;
 };
 
 } // namespace dk

@@ -242,11 +242,17 @@ void GameHandlers::save_room_log(int room)
     QDir().mkpath(folder);
     // The game id comes from the server: only a safe file name of it is used,
     // so the file always lands in the logs folder.
-    QSaveFile file(QDir(folder).filePath(game_log_file_name(g_.game_id, room)));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(to_wire(g_.logs.text(room)));
-    file.commit();
+    const QString path = QDir(folder).filePath(game_log_file_name(g_.game_id, room));
+    // A full room's log is megabytes, and the file is synced to the disk:
+    // the log's lines (shared, not copied) are written on another thread.
+    const QStringList items = g_.logs.items(room);
+    log_writer_.start([path, items] {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(to_wire(items.join(QStringLiteral("\r\n"))));
+        file.commit();
+    });
 }
 
 void GameHandlers::on_after_game(const QString &line)
