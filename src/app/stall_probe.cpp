@@ -22,6 +22,7 @@
 #include <ctime>
 #include <numeric>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,22 +85,35 @@ StallProbe::StallProbe(Client &client, QObject *parent)
 
 bool StallProbe::read_settings(const QString &path, QString *why)
 {
-    // The file holds a password: it must be this user's alone.
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+    // The file holds a password: it must be this user's alone. What is
+    // checked is the file opened (never through a link), so it cannot be
+    // swapped between the check and the reading.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
         *why = QStringLiteral("%1 cannot be read").arg(path);
         return false;
     }
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
+    struct stat st {};
+    QByteArray text;
+    const bool private_file = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+                              (st.st_mode & 077) == 0;
+    if (private_file && st.st_size <= 4096) {
+        text.resize(qsizetype(st.st_size));
+        qsizetype got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + got, std::size_t(text.size() - got));
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        text.truncate(got);
+    }
+    ::close(fd);
+    if (!private_file) {
         *why = QStringLiteral("%1 must be a file of this user with mode 0600").arg(path);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 4096) {
-        *why = QStringLiteral("%1 cannot be read").arg(path);
-        return false;
-    }
-    for (const QByteArray &raw : file.readAll().split('\n')) {
+    for (const QByteArray &raw : text.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         const qsizetype eq = line.indexOf(u'=');
         if (eq > 0)

@@ -73,6 +73,30 @@ private Q_SLOTS:
         QTest::newRow("no password") << QByteArray("referral=house\nname=probe\n") << 0600 << false;
         QTest::newRow("no name") << QByteArray("referral=house\npassword=x\n") << 0600 << false;
     }
+    void a_link_to_a_probe_file_leaves_it_off()
+    {
+        test::ClientHarness h;
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("probe"));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("referral=house\nname=probe\npassword=secret\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        const QString link = dir.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(target, link));
+        qputenv("DK_LOAD_PROBE", QFile::encodeName(link));
+        const StallProbe through_link(h.client());
+        qputenv("DK_LOAD_PROBE", QFile::encodeName(dir.path()));
+        const StallProbe a_folder(h.client());
+        qputenv("DK_LOAD_PROBE", QFile::encodeName(target));
+        const StallProbe the_file(h.client());
+        qunsetenv("DK_LOAD_PROBE");
+        QVERIFY(!through_link.enabled());
+        QVERIFY(!a_folder.enabled());
+        QVERIFY(the_file.enabled());
+    }
+
     void only_a_private_probe_file_switches_it_on()
     {
         QFETCH(QByteArray, text);
