@@ -5,6 +5,7 @@
 
 #include "game_session.h"
 
+#include "core/account/avatar_cache.h"
 #include "core/game/game_handlers.h"
 #include "core/game/game_texts.h"
 #include "core/net/wire_values.h"
@@ -430,6 +431,54 @@ private Q_SLOTS:
         QCOMPARE(two->img_lover_avatar->file(), s.h.home() + QStringLiteral("dla.jpg"));
         Q_EMIT list->viewportEntered();
         QVERIFY(!two->isVisible());
+    }
+
+    void a_place_shows_the_newest_picture_of_its_player()
+    {
+        GameSession s;
+        QVERIFY(s.ok);
+        s.write_default_pictures();
+        LoadGameLine load;
+        load.states = {"0", "0", "0", "0", "0"};
+        QVERIFY(s.play(load.line()));
+        const QStringList places = {QStringLiteral("img_last_join_player_avatar_r10"),
+                                    QStringLiteral("img_last_join_player_avatar_r10_")};
+        auto colour_of = [&](const QString &place) {
+            AvatarImage *img = s.h.find<AvatarImage>(place);
+            return img ? img->picture().pixelColor(8, 8) : QColor();
+        };
+        auto write_picture = [](const QString &file, Qt::GlobalColor colour) {
+            QImage img(16, 16, QImage::Format_RGB32);
+            img.fill(colour);
+            QFile f(file);
+            return f.open(QIODevice::WriteOnly) && f.write(encode_jpeg_picture(img)) > 0;
+        };
+        QVERIFY(s.play(broadcast(QStringLiteral("qz_broadcast_join_game_events"), {join_record("cy", "r10")})));
+        for (const QString &place : places)
+            QCOMPARE(s.h.find<AvatarImage>(place)->file(), s.h.home() + QStringLiteral("dpa.jpg"));
+
+        // cy's picture arrives: both copies of the place show it.
+        AvatarCache &avatars = s.h.core().avatars;
+        const QString file = avatars.avatar_file(QStringLiteral("cy"));
+        QVERIFY(write_picture(file, Qt::red));
+        Q_EMIT avatars.avatar_stored(QStringLiteral("cy"));
+        for (const QString &place : places) {
+            QCOMPARE(s.h.find<AvatarImage>(place)->file(), file);
+            QVERIFY(colour_of(place).red() > 180 && colour_of(place).blue() < 80);
+        }
+
+        // bob takes the place; cy's picture changes meanwhile, to one of the
+        // same size; when cy is back, the place shows the new one.
+        QVERIFY(s.play(broadcast(QStringLiteral("qz_broadcast_join_game_events"), {join_record("bob", "r10")})));
+        QCOMPARE(s.h.find<AvatarImage>(places[0])->file(), s.h.home() + QStringLiteral("dpa.jpg"));
+        QVERIFY(write_picture(file, Qt::blue));
+        Q_EMIT avatars.avatar_stored(QStringLiteral("cy"));
+        QVERIFY(s.play(broadcast(QStringLiteral("qz_broadcast_exit_game_events"), {exit_record("bob", "r10")})));
+        QCOMPARE(s.label(QStringLiteral("lbl_last_join_player_balance_r10")), QStringLiteral("cy - 2000"));
+        for (const QString &place : places) {
+            QCOMPARE(s.h.find<AvatarImage>(place)->file(), file);
+            QVERIFY(colour_of(place).blue() > 180 && colour_of(place).red() < 80);
+        }
     }
 
     void joins_and_exits_keep_tickets_counters_and_last_join()
