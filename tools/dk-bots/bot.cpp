@@ -106,7 +106,14 @@ Bot::~Bot() = default;
 
 void Bot::start()
 {
-    link_->connect_to(options_.host, options_.port);
+    QHostAddress source;
+    const QHostAddress server(options_.host);
+    if (options_.spread_addresses && server.protocol() == QAbstractSocket::IPv4Protocol && server.isLoopback()) {
+        // Bots in 127.1.x.y, watchers in 127.2.x.y: room for 65,535 of each.
+        const quint32 base = options_.watcher ? 0x7F020000u : 0x7F010000u;
+        source = QHostAddress(base + quint32(index_ % 0xFFFF));
+    }
+    link_->connect_to(options_.host, options_.port, source);
 }
 
 void Bot::stop()

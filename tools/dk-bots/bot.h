@@ -36,6 +36,10 @@ struct BotOptions {
     // A lobby visitor: logs in and hears every broadcast, but joins no game;
     // done once it has heard a game through.
     bool watcher = false;
+    // On a loopback server, each bot connects from an address of its own in
+    // 127.0.0.0/8, as players on many machines would: the server shares the
+    // password work, and caps connections, per address.
+    bool spread_addresses = false;
 };
 
 // The monotonic clock every bot process shares, in nanoseconds, so that the

@@ -45,7 +45,7 @@ BotLink::~BotLink()
     release();
 }
 
-void BotLink::connect_to(const QString &host, quint16 port)
+void BotLink::connect_to(const QString &host, quint16 port, const QHostAddress &source)
 {
     release();
     const QHostAddress address = address_of(host);
@@ -76,6 +76,16 @@ void BotLink::connect_to(const QString &host, quint16 port)
     }
     const int on = 1;
     ::setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (!source.isNull() && source.protocol() == QAbstractSocket::IPv4Protocol &&
+        address.protocol() == QAbstractSocket::IPv4Protocol) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(source.toIPv4Address());
+        if (::bind(descriptor_, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0) {
+            fail(system_error(errno));
+            return;
+        }
+    }
     if (::connect(descriptor_, reinterpret_cast<sockaddr *>(&to), length) != 0 && errno != EINPROGRESS) {
         fail(system_error(errno));
         return;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -25,8 +26,9 @@ public:
     explicit BotLink(dk::srv::Readiness &readiness, QObject *parent = nullptr);
     ~BotLink() override;
 
-    // host: an address, or a name looked up here (and waited for).
-    void connect_to(const QString &host, quint16 port);
+    // host: an address, or a name looked up here (and waited for). A source
+    // address other than null is bound before connecting.
+    void connect_to(const QString &host, quint16 port, const QHostAddress &source = {});
     bool is_connected() const { return state_ == State::Connected; }
     // Why the connection failed or ended.
     QString error_text() const { return error_; }

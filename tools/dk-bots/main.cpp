@@ -1,5 +1,6 @@
 // dk-bots: headless players for the local game and for load tests.
-//   dk-bots --count N --server HOST:PORT [--watchers M] [--processes P] [--games G] [--report]
+//   dk-bots --count N --server HOST:PORT [--watchers M] [--processes P] [--games G] [--spread-addresses]
+//           [--report]
 
 #include "fleet.h"
 #include "server/net/many_sockets.h"
@@ -65,6 +66,9 @@ int main(int argc, char **argv)
                  QStringLiteral("n"), QStringLiteral("1")});
     p.addOption({QStringLiteral("watch-pid"), QStringLiteral("Sample this server process's memory and CPU."),
                  QStringLiteral("pid"), QStringLiteral("0")});
+    p.addOption({QStringLiteral("spread-addresses"),
+                 QStringLiteral("On a loopback server, connect each bot from an address of its own (127.1.x.y, "
+                                "watchers 127.2.x.y), as players on many machines would.")});
     p.addOption({QStringLiteral("report"), QStringLiteral("Print the load report when the bots stop.")});
     p.addOption({QStringLiteral("verbose"), QStringLiteral("Log what each bot does.")});
     // Used between the processes of one run.
@@ -100,6 +104,7 @@ int main(int argc, char **argv)
     o.bot.games = p.value(QStringLiteral("games")).toInt();
     o.bot.max_bet_delay_ms = p.value(QStringLiteral("bet-delay-ms")).toInt();
     o.bot.verbose = p.isSet(QStringLiteral("verbose"));
+    o.bot.spread_addresses = p.isSet(QStringLiteral("spread-addresses"));
     o.first_index = qMax(1, p.value(first_index).toInt());
     o.watchers = qBound(0, p.value(QStringLiteral("watchers")).toInt(), 100000);
     o.first_watcher_index = qMax(1, p.value(first_watcher_index).toInt());
@@ -163,6 +168,8 @@ int main(int argc, char **argv)
                 args << QStringLiteral("--no-observer");
             if (o.bot.verbose)
                 args << QStringLiteral("--verbose");
+            if (o.bot.spread_addresses)
+                args << QStringLiteral("--spread-addresses");
             return args;
         });
         QObject::connect(&fleet, &dk::bots::Fleet::done, &app, [&] { finish(fleet.tally()); });
