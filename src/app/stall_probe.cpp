@@ -240,6 +240,9 @@ void StallProbe::answer_dialogs()
     }
     std::fprintf(stderr, "dk-roulette: the load probe reads \"%s\"\n", qPrintable(text));
     click_once(info, QStringLiteral("btn_ok"));
+    // A refusal (the server was busy) is tried again, as a person would.
+    for (auto it = clicked_.begin(); it != clicked_.end();)
+        it = it.key() == info ? std::next(it) : clicked_.erase(it);
 }
 
 void StallProbe::seated()
