@@ -245,6 +245,7 @@ void GameServer::on_new_connection(qintptr descriptor)
     session->set_complaint_period(options_.complaint_period_ms);
     session->set_line_timeout(options_.line_timeout_ms);
     session->set_login_timeout(options_.login_timeout_ms);
+    session->set_answer_owed([hasher = hasher_.get(), owner = session->id()] { return hasher->busy(owner); });
     connect(session, &ClientSession::line_received, this, &GameServer::on_line);
     connect(session, &ClientSession::bad_line, this, &GameServer::on_bad_line);
     connect(session, &ClientSession::closed, this, &GameServer::on_closed);

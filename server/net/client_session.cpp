@@ -121,6 +121,10 @@ void ClientSession::timerEvent(QTimerEvent *event)
         // A login that completed since the last request stopped nothing.
         if (logged_in())
             return;
+        if (answer_owed_ && answer_owed_()) {
+            login_timer_.start(login_timeout_ms_, this);
+            return;
+        }
         complain(Complaint::Refusal,
                  QStringLiteral("no login and no request for %1 ms, closing").arg(login_timeout_ms_));
         close();

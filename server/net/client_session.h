@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 
 namespace dk::srv {
 
@@ -58,6 +59,10 @@ public:
     // After each request: the login clock starts over while nobody is
     // logged in here, and stops once somebody is.
     void follow_login();
+    // While this says the server still owes the connection an answer (its
+    // password check waits in the queue, or a failure is held back), the
+    // quiet is the server's, not the guest's: the login clock waits too.
+    void set_answer_owed(std::function<bool()> owed) { answer_owed_ = std::move(owed); }
     // The period of the complaints' log (see ComplaintLog).
     void set_complaint_period(int ms) { complaint_period_ms_ = ms; }
     // A line for the log about this connection, its peer in front; a flood
@@ -121,6 +126,7 @@ private:
     QBasicTimer line_timer_;
     int line_timeout_ms_ = 0;
     QBasicTimer login_timer_;
+    std::function<bool()> answer_owed_;
     int login_timeout_ms_ = 0;
     int complaint_period_ms_ = 60'000;
     ComplaintLog *complaints_ = nullptr; // made at the first complaint

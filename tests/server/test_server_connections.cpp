@@ -129,6 +129,22 @@ private Q_SLOTS:
         QVERIFY(still_served(*w));
     }
 
+    // A guest whose login waits for its answer is not silent: the server is.
+    // The answer comes; then the quiet counts again.
+    void a_guest_waiting_for_its_answer_gets_it()
+    {
+        ServerOptions o = test_options();
+        o.login_timeout_ms = 300;
+        o.guess_limits.answer_ms = 1000;
+        Harness h(o);
+        auto w = h.connect();
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(h.login(*w, QStringLiteral("NOSUCHSERIAL0000"), QStringLiteral("guess")).value(1), QStringLiteral("1"));
+        QVERIFY(timer.elapsed() >= 900);
+        QVERIFY(w->wait_disconnected(3000));
+    }
+
     void connections_are_limited_per_address()
     {
         ServerOptions o = test_options();
