@@ -96,17 +96,8 @@ bool GameServer::start(QString *error)
             *error = problem;
         return false;
     }
-    QString db_error;
-    if (!db_->open(options_.db_path.isEmpty() ? QStringLiteral(":memory:") : options_.db_path, &db_error)) {
-        if (error)
-            *error = QStringLiteral("cannot open the database %1: %2").arg(options_.db_path, db_error);
+    if (!open_database(error) || !prepare_store(error))
         return false;
-    }
-    if (!create_schema(*db_)) {
-        if (error)
-            *error = QStringLiteral("cannot create the database schema: %1").arg(db_->last_error());
-        return false;
-    }
     if (!seed_accounts(error))
         return false;
     // A game that an earlier run left unfinished cannot be finished now:
@@ -133,6 +124,53 @@ bool GameServer::start(QString *error)
         return false;
     game_->begin();
     return true;
+}
+
+bool GameServer::open_database(QString *error)
+{
+    if (db_->is_open())
+        return true;
+    const QString path = options_.db_path.isEmpty() ? QStringLiteral(":memory:") : options_.db_path;
+    QString db_error;
+    if (!db_->open(path, &db_error)) {
+        if (error)
+            *error = QStringLiteral("cannot open the database %1: %2").arg(Database::display_name(path), db_error);
+        return false;
+    }
+    return true;
+}
+
+// Only the server that holds the serving lock touches the schema and the
+// books; a second server on the same database must wait for it.
+bool GameServer::prepare_store(QString *error)
+{
+    QString problem;
+    switch (db_->try_serving_lock()) {
+    case Connection::Lock::Taken:
+        break;
+    case Connection::Lock::Held:
+        problem = QStringLiteral("another dk-server serves this database");
+        break;
+    case Connection::Lock::Failed:
+        problem = QStringLiteral("cannot take the serving lock: %1").arg(db_->last_error());
+        break;
+    }
+    if (problem.isEmpty())
+        migrate_schema(*db_, &problem);
+    if (problem.isEmpty())
+        db_->on_lost([this](const QString &reason) { on_database_lost(reason); });
+    if (!problem.isEmpty() && error)
+        *error = problem;
+    return problem.isEmpty();
+}
+
+void GameServer::on_database_lost(const QString &reason)
+{
+    qCCritical(lc_server, "the database connection is lost: %s", qPrintable(reason));
+    // Nothing more can be written: no new player may come in.
+    if (listener_)
+        listener_->close();
+    Q_EMIT database_lost(reason);
 }
 
 bool GameServer::start_site(QString *error)

@@ -39,6 +39,9 @@ public:
     // Opens (and on first start creates) the database, seeds the house and
     // administrator accounts, listens, and announces the first game.
     bool start(QString *error = nullptr);
+    // Connects to the database only (start does it when not done yet): a
+    // standby waits on it for the serving lock before it starts.
+    bool open_database(QString *error = nullptr);
     quint16 port() const;
     const ServerOptions &options() const { return options_; }
 
@@ -79,6 +82,9 @@ public:
 
 Q_SIGNALS:
     void request_handled(const QString &command);
+    // The connection to the database is gone: nothing more can be written,
+    // and the server no longer listens.
+    void database_lost(const QString &reason);
 
 private:
     void on_new_connection(qintptr descriptor);
@@ -90,6 +96,8 @@ private:
     QString refusal_at_door(const QHostAddress &address) const;
     void on_closed(ClientSession *session);
     bool seed_accounts(QString *error);
+    bool prepare_store(QString *error);
+    void on_database_lost(const QString &reason);
     bool start_site(QString *error);
     void close_logged_in_sessions();
 

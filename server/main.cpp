@@ -3,6 +3,9 @@
 #include "server/game_server.h"
 #include "server/net/many_sockets.h"
 #include "server/operator_console.h"
+#include "server/sqlite_import.h"
+#include "server/standby.h"
+#include "server/store/database.h"
 #include "server/web/operator_site.h"
 
 #include <QCoreApplication>
@@ -77,6 +80,41 @@ void keep_files_private()
     ::umask(077);
 }
 
+// Exit codes: the database could not be opened, or was lost in play.
+constexpr int kExitNoDatabase = 2;
+constexpr int kExitDatabaseLost = 3;
+
+int import_and_exit(const dk::srv::ServerOptions &options)
+{
+    QString message;
+    const int code = dk::srv::import_sqlite(options.import_sqlite, options.db_path, &message);
+    std::fprintf(code == 0 ? stdout : stderr, "dk-server: %s\n", message.toUtf8().constData());
+    return code;
+}
+
+// Connects, then waits while another server serves the same database.
+bool open_database(dk::srv::GameServer &server)
+{
+    QString error;
+    if (!server.open_database(&error)) {
+        std::fprintf(stderr, "dk-server: %s\n", error.toUtf8().constData());
+        return false;
+    }
+    dk::srv::wait_to_serve(server.database(), [](const QString &text) { print(QStringLiteral("dk-server: ") + text); });
+    return true;
+}
+
+// Without its database the server can neither take money nor pay it out: it
+// stops, and a standby (or the service manager's restart) takes over, with
+// the rules of a restart for the game in play.
+void stop_when_database_lost(dk::srv::GameServer &server)
+{
+    QObject::connect(&server, &dk::srv::GameServer::database_lost, [](const QString &reason) {
+        std::fprintf(stderr, "dk-server: lost the database (%s); stopping\n", reason.toUtf8().constData());
+        QCoreApplication::exit(kExitDatabaseLost);
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -98,18 +136,25 @@ int main(int argc, char **argv)
         print(QStringLiteral("dk-server: warning: every user of this machine can read --admin-password in the list "
                              "of processes; use --admin-password-file"));
     }
+
+    if (!options->import_sqlite.isEmpty())
+        return import_and_exit(*options);
+
     const qint64 open_files = raise_open_files();
     dk::srv::GameServer server(*options);
+    if (!open_database(server))
+        return kExitNoDatabase;
     if (!server.start(&error)) {
         std::fprintf(stderr, "dk-server: %s\n", error.toUtf8().constData());
         return 1;
     }
     stop_on_signals(app);
+    stop_when_database_lost(server);
 
     print(QStringLiteral("dk-server: listening on %1:%2, database %3")
               .arg(options->host.toString())
               .arg(server.port())
-              .arg(options->db_path));
+              .arg(dk::srv::Database::display_name(options->db_path)));
     if (const dk::srv::OperatorSite *site = server.site())
         print(QStringLiteral("dk-server: web site on %1").arg(site->url(u"/help")));
     if (open_files == std::numeric_limits<qint64>::max()) {

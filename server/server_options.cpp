@@ -110,7 +110,10 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
     };
     p.addHelpOption();
     opt("listen", "Address and port to listen on (default 127.0.0.1:1103; port 0 picks a free one).", "host:port");
-    opt("db", "SQLite database file (created with its schema on first start).", "path");
+    opt("db",
+        "SQLite database file (created with its schema on first start), or a PostgreSQL connection URI "
+        "(postgresql://user@host/db?...).",
+        "path|uri");
     opt("ticket-seconds", "Ticket sales before each game (default 60).", "s");
     opt("first-ticket-seconds", "Ticket sales before the first game after the start (default: --ticket-seconds).", "s");
     opt("bet-seconds", "Bets open in each round (default 20).", "s");
@@ -167,6 +170,7 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
     opt("web-max-per-address", "Web connections open at once from one address (default 16).", "n");
     opt("max-registrations-per-hour", "Accounts registered from one address in an hour (default 10; 0: no limit).",
         "n");
+    opt("import-sqlite", "Copy this SQLite database into the empty PostgreSQL database of --db, then exit.", "file");
 
     if (!p.parse(arguments)) {
         *error = p.errorText();
@@ -297,6 +301,7 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
         }
     }
     o.console = p.isSet(QStringLiteral("console"));
+    o.import_sqlite = p.value(QStringLiteral("import-sqlite"));
     const QString problem = o.check();
     if (!problem.isEmpty()) {
         *error = problem;

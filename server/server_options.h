@@ -89,6 +89,9 @@ struct ServerOptions {
     int offer_version = 0;
 
     bool console = false; // operator commands on stdin
+    // dk-server --import-sqlite FILE: copy FILE into the (PostgreSQL)
+    // database of db_path, then exit.
+    QString import_sqlite;
     std::optional<FixedNumbers> fixed_numbers;
 
     // The web site's guards. The signed version statement it serves as it is

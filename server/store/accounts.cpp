@@ -93,7 +93,7 @@ std::optional<Account> AccountStore::by_serial(const QString &serial)
 
 std::optional<Account> AccountStore::by_email(const QString &email)
 {
-    return one("SELECT " DK_ACCOUNT_COLUMNS " FROM accounts WHERE email = ? COLLATE NOCASE", email);
+    return one("SELECT " DK_ACCOUNT_COLUMNS " FROM accounts WHERE lower(email) = lower(?)", email);
 }
 
 std::optional<Account> AccountStore::by_machine(const QString &bios, const QString &disk)
@@ -131,7 +131,7 @@ qint64 AccountStore::create(const NewAccount &a)
     Statement s = db_.prepare(
         "INSERT INTO accounts (name, serial, password_hash, email, note, referrer_id, lover_id, is_admin, is_virtual, "
         "is_house, fun_credit, machine_bios, machine_disk, registered_at, last_seen) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
     s.bind(1, a.name).bind(2, a.serial).bind(3, a.password_hash);
     if (a.email.isEmpty())
         s.bind_null(4);
@@ -144,9 +144,7 @@ qint64 AccountStore::create(const NewAccount &a)
         .bind(13, stored_machine_id(a.machine_disk))
         .bind(14, now)
         .bind(15, now);
-    if (!s.run())
-        return 0;
-    return db_.last_insert_id();
+    return s.next() ? s.int64(0) : 0;
 }
 
 bool AccountStore::update_profile(qint64 id, const QString &email, const QString &note)
@@ -183,7 +181,8 @@ bool AccountStore::set_machine(qint64 id, const QString &bios, const QString &di
 
 bool AccountStore::set_fun_credit_at_least(qint64 id, int credit)
 {
-    Statement s = db_.prepare("UPDATE accounts SET fun_credit = max(fun_credit, ?) WHERE id = ?");
+    Statement s = db_.prepare(
+        "UPDATE accounts SET fun_credit = CASE WHEN fun_credit < ?1 THEN ?1 ELSE fun_credit END WHERE id = ?2");
     s.bind(1, credit).bind(2, id);
     return s.run();
 }
@@ -225,17 +224,20 @@ QByteArray AccountStore::avatar_of(const QString &name)
 
 QList<PlayerSummary> AccountStore::search(const QString &text, int limit, qint64 *total)
 {
-    // instr() rather than LIKE: the search text's own "%" and "_" stay literal.
+    // Not LIKE: the search text's own "%" and "_" stay literal, and capitals
+    // match only capitals. replace() leaves the name whole exactly when the
+    // text is not in it.
     QList<PlayerSummary> out;
     {
-        Statement c = db_.prepare("SELECT count(*) FROM accounts WHERE is_virtual = 0 AND instr(name, ?) > 0");
+        Statement c =
+            db_.prepare("SELECT count(*) FROM accounts WHERE is_virtual = 0 AND replace(name, ?, '') <> name");
         c.bind(1, text);
         if (total)
             *total = c.next() ? c.int64(0) : 0;
     }
     Statement s = db_.prepare(
         "SELECT a.name, a.avatar_digest, (SELECT count(*) FROM accounts f WHERE f.lover_id = a.id) AS fans, "
-        "substr(a.last_seen, 1, 10) FROM accounts a WHERE a.is_virtual = 0 AND instr(a.name, ?) > 0 "
+        "substr(a.last_seen, 1, 10) FROM accounts a WHERE a.is_virtual = 0 AND replace(a.name, ?, '') <> a.name "
         "ORDER BY fans DESC, a.name LIMIT ?");
     s.bind(1, text).bind(2, limit);
     while (s.next())
@@ -245,14 +247,14 @@ QList<PlayerSummary> AccountStore::search(const QString &text, int limit, qint64
 
 bool AccountStore::name_taken(const QString &name)
 {
-    Statement s = db_.prepare("SELECT 1 FROM accounts WHERE name = ? COLLATE NOCASE");
+    Statement s = db_.prepare("SELECT 1 FROM accounts WHERE lower(name) = lower(?)");
     s.bind(1, name);
     return s.next();
 }
 
 bool AccountStore::email_taken(const QString &email, qint64 except_id)
 {
-    Statement s = db_.prepare("SELECT 1 FROM accounts WHERE email = ? COLLATE NOCASE AND id <> ?");
+    Statement s = db_.prepare("SELECT 1 FROM accounts WHERE lower(email) = lower(?) AND id <> ?");
     s.bind(1, email).bind(2, except_id);
     return s.next();
 }

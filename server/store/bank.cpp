@@ -1,8 +1,11 @@
 #include "server/store/bank.h"
 
 #include "server/store/database.h"
+#include "server/store/row_batch.h"
 #include "server/store/timestamps.h"
 
+#include <QHash>
+#include <QMap>
 #include <QRandomGenerator>
 
 namespace dk::srv {
@@ -24,13 +27,16 @@ Bank::Buy Bank::buy_ticket(qint64 account_id, const QString &game_id, const QStr
     }
     if (db_.changes() != 1)
         return Buy::NoFunds;
-    Statement ins = db_.prepare("INSERT INTO tickets (account_id, game_id, room, price_cents, fun_units, lover_id, "
-                                "referrer_id, status, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?)");
-    ins.bind(1, account_id).bind(2, game_id).bind(3, room).bind(4, fun_room ? 0 : price_cents);
-    ins.bind(5, fun_room ? 1 : 0).bind_id(6, lover_id).bind_id(7, referrer_id).bind(8, now_text());
-    if (!ins.run())
-        return Buy::Failed;
-    const qint64 id = db_.last_insert_id();
+    qint64 id = 0;
+    {
+        Statement ins = db_.prepare("INSERT INTO tickets (account_id, game_id, room, price_cents, fun_units, lover_id, "
+                                    "referrer_id, status, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?) RETURNING id");
+        ins.bind(1, account_id).bind(2, game_id).bind(3, room).bind(4, fun_room ? 0 : price_cents);
+        ins.bind(5, fun_room ? 1 : 0).bind_id(6, lover_id).bind_id(7, referrer_id).bind(8, now_text());
+        if (!ins.next())
+            return Buy::Failed;
+        id = ins.int64(0);
+    }
     if (!tx.commit())
         return Buy::Failed;
     if (ticket_id)
@@ -51,37 +57,73 @@ bool Bank::refund_ticket(qint64 ticket_id)
         price = s.int64(1);
         units = s.int64(2);
     }
-    Statement mark = db_.prepare("UPDATE tickets SET status = 1, closed_at = ? WHERE id = ? AND status = 0");
-    mark.bind(1, now_text()).bind(2, ticket_id);
+    {
+        // Refunded once: a ticket another refund took first is not paid again.
+        Statement mark = db_.prepare("UPDATE tickets SET status = 1, closed_at = ? WHERE id = ? AND status = 0");
+        mark.bind(1, now_text()).bind(2, ticket_id);
+        if (!mark.run() || db_.changes() != 1)
+            return false;
+    }
     Statement back = db_.prepare(
         "UPDATE accounts SET deposits_cents = deposits_cents + ?, fun_credit = fun_credit + ? WHERE id = ?");
     back.bind(1, price).bind(2, units).bind(3, account);
-    if (!mark.run() || !back.run())
+    if (!back.run())
         return false;
     return tx.commit();
 }
 
 int Bank::refund_all_held()
 {
-    QList<qint64> ids;
+    // One transaction for all of them, each buyer credited once: a full
+    // house left thousands of tickets held, and the server that takes over
+    // must not spend seconds on one commit per ticket before it listens.
+    Transaction tx(db_);
+    QMap<qint64, std::pair<qint64, qint64>> back; // account: tokens, Fun Room units
+    int held = 0;
     {
-        Statement s = db_.prepare("SELECT id FROM tickets WHERE status = 0");
-        while (s.next())
-            ids.append(s.int64(0));
+        Statement s = db_.prepare("SELECT account_id, price_cents, fun_units FROM tickets WHERE status = 0");
+        while (s.next()) {
+            auto &b = back[s.int64(0)];
+            b.first += s.int64(1);
+            b.second += s.int64(2);
+            ++held;
+        }
+        if (s.failed() || held == 0)
+            return 0;
     }
-    int refunded = 0;
-    for (qint64 id : ids)
-        refunded += refund_ticket(id) ? 1 : 0;
-    return refunded;
+    {
+        Statement mark = db_.prepare("UPDATE tickets SET status = 1, closed_at = ? WHERE status = 0");
+        if (!mark.bind(1, now_text()).run() || db_.changes() != held)
+            return 0;
+    }
+    const QList<qint64> accounts = back.keys();
+    const RowBatch credit{"UPDATE accounts SET deposits_cents = deposits_cents + v.column2, fun_credit = fun_credit + "
+                          "v.column3 FROM (VALUES ",
+                          "(CAST(? AS BIGINT), CAST(? AS BIGINT), CAST(? AS BIGINT))",
+                          ") AS v WHERE accounts.id = v.column1", 0, 3};
+    const bool paid = run_batch(db_, credit, accounts.size(), {}, [&](Statement &s, int at, qsizetype i) {
+        const auto &b = back[accounts[i]];
+        s.bind(at, accounts[i]).bind(at + 1, b.first).bind(at + 2, b.second);
+    });
+    return paid && tx.commit() ? held : 0;
 }
 
 bool Bank::record_room(const RoomResult &r)
 {
     Statement s = db_.prepare(
-        "INSERT OR REPLACE INTO game_rooms (game_id, room, status, mode, players, tickets, sales_cents, pool_cents, "
+        "INSERT INTO game_rooms (game_id, room, status, mode, players, tickets, sales_cents, pool_cents, "
         "system_cents, referral_cents, dasher_prize_cents, kp1_name, kp1_lover, kp1_balance, kp1_prize_cents, "
         "kp2_name, kp2_lover, kp2_balance, kp2_prize_cents, kp3_name, kp3_lover, kp3_balance, kp3_prize_cents) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT (game_id, room) DO UPDATE SET status = excluded.status, mode = excluded.mode, "
+        "players = excluded.players, tickets = excluded.tickets, sales_cents = excluded.sales_cents, "
+        "pool_cents = excluded.pool_cents, system_cents = excluded.system_cents, "
+        "referral_cents = excluded.referral_cents, dasher_prize_cents = excluded.dasher_prize_cents, "
+        "kp1_name = excluded.kp1_name, kp1_lover = excluded.kp1_lover, kp1_balance = excluded.kp1_balance, "
+        "kp1_prize_cents = excluded.kp1_prize_cents, kp2_name = excluded.kp2_name, kp2_lover = excluded.kp2_lover, "
+        "kp2_balance = excluded.kp2_balance, kp2_prize_cents = excluded.kp2_prize_cents, "
+        "kp3_name = excluded.kp3_name, kp3_lover = excluded.kp3_lover, kp3_balance = excluded.kp3_balance, "
+        "kp3_prize_cents = excluded.kp3_prize_cents");
     s.bind(1, r.game_id).bind(2, r.room).bind(3, r.status).bind(4, r.mode).bind(5, r.players).bind(6, r.tickets);
     s.bind(7, r.payout.sales).bind(8, r.payout.pool).bind(9, r.payout.system).bind(10, r.payout.referrals);
     s.bind(11, r.mode == u"1" ? r.payout.pool : 0);
@@ -101,33 +143,14 @@ bool Bank::settle_room(const RoomResult &r, const QList<qint64> &ticket_ids, boo
 {
     const QString now = now_text();
     Transaction tx(db_);
-    for (qint64 id : ticket_ids) {
-        Statement s = db_.prepare("UPDATE tickets SET status = 2, closed_at = ? WHERE id = ? AND status = 0");
-        s.bind(1, now).bind(2, id);
-        if (!s.run())
-            return false;
-    }
-    for (const ReferralShare &share : r.payout.referral_shares) {
-        {
-            Statement s = db_.prepare("UPDATE accounts SET referrals_cents = referrals_cents + ? WHERE id = ?");
-            s.bind(1, share.amount).bind(2, share.referrer_id);
-            if (!s.run())
-                return false;
-        }
-        qint64 after = 0;
-        {
-            Statement b = db_.prepare("SELECT referrals_cents FROM accounts WHERE id = ?");
-            b.bind(1, share.referrer_id);
-            after = b.next() ? b.int64(0) : 0;
-        }
-        Statement ins = db_.prepare("INSERT INTO referral_earnings (referrer_id, player_id, ticket_id, "
-                                    "ticket_price_cents, balance_after_cents, earnings_cents, created_at) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?)");
-        ins.bind(1, share.referrer_id).bind(2, share.player_id).bind(3, share.ticket_id).bind(4, share.ticket_price);
-        ins.bind(5, after).bind(6, share.amount).bind(7, now);
-        if (!ins.run())
-            return false;
-    }
+    const RowBatch settled{"UPDATE tickets SET status = 2, closed_at = ?1 WHERE status = 0 AND id IN (", "?", ")", 1,
+                           1};
+    if (!run_batch(
+            db_, settled, ticket_ids.size(), [&](Statement &s) { s.bind(1, now); },
+            [&](Statement &s, int at, qsizetype i) { s.bind(at, ticket_ids[i]); }))
+        return false;
+    if (!pay_referral_shares(r.payout.referral_shares, now))
+        return false;
     if (!fun_room && r.payout.system != 0) {
         Statement s = db_.prepare(
             "INSERT INTO system_ledger (game_id, room, amount_cents, reason, created_at) VALUES (?, ?, ?, ?, ?)");
@@ -160,6 +183,45 @@ bool Bank::settle_room(const RoomResult &r, const QList<qint64> &ticket_ids, boo
     if (!record_room(r))
         return false;
     return tx.commit();
+}
+
+bool Bank::pay_referral_shares(const QList<ReferralShare> &shares, const QString &now)
+{
+    if (shares.isEmpty())
+        return true;
+    QList<qint64> referrers;
+    QHash<qint64, qint64> earned;
+    for (const ReferralShare &share : shares) {
+        if (!earned.contains(share.referrer_id))
+            referrers.append(share.referrer_id);
+        earned[share.referrer_id] += share.amount;
+    }
+    QHash<qint64, qint64> balance;
+    const RowBatch read{"SELECT id, referrals_cents FROM accounts WHERE id IN (", "?", ")", 0, 1};
+    const auto bind_referrer = [&](Statement &s, int at, qsizetype i) { s.bind(at, referrers[i]); };
+    if (!run_batch(db_, read, referrers.size(), {}, bind_referrer,
+                   [&](const Statement &s) { balance.insert(s.int64(0), s.int64(1)); }))
+        return false;
+    const RowBatch credit{"UPDATE accounts SET referrals_cents = referrals_cents + v.column2 FROM (VALUES ",
+                          "(CAST(? AS BIGINT), CAST(? AS BIGINT))", ") AS v WHERE accounts.id = v.column1", 0, 2};
+    if (!run_batch(db_, credit, referrers.size(), {}, [&](Statement &s, int at, qsizetype i) {
+            s.bind(at, referrers[i]).bind(at + 1, earned.value(referrers[i]));
+        }))
+        return false;
+    // Each earning records the referrer's balance right after it: the
+    // balance before this room plus the room's earnings up to this one.
+    QList<qint64> after;
+    after.reserve(shares.size());
+    for (const ReferralShare &share : shares)
+        after.append(balance[share.referrer_id] += share.amount);
+    const RowBatch rows{"INSERT INTO referral_earnings (referrer_id, player_id, ticket_id, ticket_price_cents, "
+                        "balance_after_cents, earnings_cents, created_at) VALUES ",
+                        "(?, ?, ?, ?, ?, ?, ?)", "", 0, 7};
+    return run_batch(db_, rows, shares.size(), {}, [&](Statement &s, int at, qsizetype i) {
+        const ReferralShare &share = shares[i];
+        s.bind(at, share.referrer_id).bind(at + 1, share.player_id).bind(at + 2, share.ticket_id);
+        s.bind(at + 3, share.ticket_price).bind(at + 4, after[i]).bind(at + 5, share.amount).bind(at + 6, now);
+    });
 }
 
 Balances Bank::balances(qint64 account_id)
@@ -197,8 +259,8 @@ qint64 Bank::create_card(qint64 cents, QString *payment_id)
         QString id = QString::number(QRandomGenerator::system()->bounded(1, 10)); // no leading zero
         for (int i = 0; i < 12; ++i)
             id += QString::number(QRandomGenerator::system()->bounded(10));
-        Statement s = db_.prepare("INSERT OR IGNORE INTO payment_cards (payment_id, amount_cents, state, created_at) "
-                                  "VALUES (?, ?, 0, ?)");
+        Statement s = db_.prepare("INSERT INTO payment_cards (payment_id, amount_cents, state, created_at) "
+                                  "VALUES (?, ?, 0, ?) ON CONFLICT (payment_id) DO NOTHING");
         s.bind(1, id).bind(2, cents).bind(3, now_text());
         if (s.run() && db_.changes() == 1) {
             if (payment_id)
@@ -244,14 +306,20 @@ Bank::CardStatus Bank::redeem_card(qint64 account_id, const QString &payment_id,
             return CardStatus::Pending;
         amount = s.int64(2);
     }
-    Statement used = db_.prepare("UPDATE payment_cards SET state = 2, used_at = ? WHERE payment_id = ?");
-    used.bind(1, now_text()).bind(2, payment_id);
+    {
+        // Paid once: the card must still be queued when it is marked used.
+        Statement used =
+            db_.prepare("UPDATE payment_cards SET state = 2, used_at = ? WHERE payment_id = ? AND state = 1");
+        used.bind(1, now_text()).bind(2, payment_id);
+        if (!used.run() || db_.changes() != 1)
+            return CardStatus::Pending;
+    }
     Statement up = db_.prepare("UPDATE accounts SET deposits_cents = deposits_cents + ? WHERE id = ?");
     up.bind(1, amount).bind(2, account_id);
     Statement ins =
         db_.prepare("INSERT INTO deposits (account_id, payment_id, amount_cents, created_at) VALUES (?, ?, ?, ?)");
     ins.bind(1, account_id).bind(2, payment_id).bind(3, amount).bind(4, now_text());
-    if (!used.run() || !up.run() || !ins.run() || !tx.commit())
+    if (!up.run() || !ins.run() || !tx.commit())
         return CardStatus::Pending;
     if (cents)
         *cents = amount;
@@ -268,9 +336,15 @@ bool Bank::withdraw(qint64 account_id, qint64 cents, const QString &destination,
     const qint64 from_winnings = qMin(cents, b.winnings);
     const qint64 from_referrals = cents - from_winnings;
     const bool internal = destination == u"in";
-    Statement up = db_.prepare("UPDATE accounts SET winnings_cents = winnings_cents - ?, referrals_cents = "
-                               "referrals_cents - ?, deposits_cents = deposits_cents + ? WHERE id = ?");
-    up.bind(1, from_winnings).bind(2, from_referrals).bind(3, internal ? cents : 0).bind(4, account_id);
+    {
+        // Taken only from the balances read above, never from less.
+        Statement up = db_.prepare("UPDATE accounts SET winnings_cents = winnings_cents - ?1, referrals_cents = "
+                                   "referrals_cents - ?2, deposits_cents = deposits_cents + ?3 WHERE id = ?4 AND "
+                                   "winnings_cents >= ?1 AND referrals_cents >= ?2");
+        up.bind(1, from_winnings).bind(2, from_referrals).bind(3, internal ? cents : 0).bind(4, account_id);
+        if (!up.run() || db_.changes() != 1)
+            return false;
+    }
     const QString now = now_text();
     Statement ins =
         db_.prepare("INSERT INTO withdraws (account_id, amount_cents, destination, currency, wallet, status, "
@@ -281,7 +355,7 @@ bool Bank::withdraw(qint64 account_id, qint64 cents, const QString &destination,
         ins.bind(8, now);
     else
         ins.bind_null(8);
-    if (!up.run() || !ins.run())
+    if (!ins.run())
         return false;
     return tx.commit();
 }
@@ -289,8 +363,9 @@ bool Bank::withdraw(qint64 account_id, qint64 cents, const QString &destination,
 QList<QueuedWithdrawal> Bank::withdrawal_queue()
 {
     QList<QueuedWithdrawal> out;
-    Statement s = db_.prepare("SELECT w.id, a.name, w.amount_cents, w.currency, w.wallet, w.created_at FROM withdraws w "
-                              "JOIN accounts a ON a.id = w.account_id WHERE w.status = 0 ORDER BY w.id");
+    Statement s =
+        db_.prepare("SELECT w.id, a.name, w.amount_cents, w.currency, w.wallet, w.created_at FROM withdraws w "
+                    "JOIN accounts a ON a.id = w.account_id WHERE w.status = 0 ORDER BY w.id");
     while (s.next())
         out.append({s.int64(0), s.text(1), s.int64(2), s.text(3), s.text(4), s.text(5)});
     return out;

@@ -101,6 +101,7 @@ public:
     Books books();
 
 private:
+    bool pay_referral_shares(const QList<ReferralShare> &shares, const QString &now);
     Database &db_;
 };
 

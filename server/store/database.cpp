@@ -1,13 +1,10 @@
 #include "server/store/database.h"
 
-#include <QDir>
-#include <QFileInfo>
-
-#include <sqlite3.h>
+#include "server/store/engine_postgres.h"
 
 namespace dk::srv {
 
-Statement::Statement(Database *db, sqlite3_stmt *stmt)
+Statement::Statement(Database *db, PreparedStatement *stmt)
     : db_(db)
     , stmt_(stmt)
 {}
@@ -15,45 +12,42 @@ Statement::Statement(Database *db, sqlite3_stmt *stmt)
 Statement::Statement(Statement &&other) noexcept
     : db_(other.db_)
     , stmt_(other.stmt_)
+    , failed_(other.failed_)
 {
     other.stmt_ = nullptr;
 }
 
 Statement::~Statement()
 {
-    if (stmt_) {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
+    if (stmt_)
+        stmt_->reset();
 }
 
 Statement &Statement::bind(int index, qint64 value)
 {
     if (stmt_)
-        sqlite3_bind_int64(stmt_, index, value);
+        stmt_->bind(index, value);
     return *this;
 }
 
 Statement &Statement::bind(int index, const QString &value)
 {
-    if (stmt_) {
-        const QByteArray utf8 = value.toUtf8();
-        sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    }
+    if (stmt_)
+        stmt_->bind(index, value);
     return *this;
 }
 
 Statement &Statement::bind_blob(int index, const QByteArray &value)
 {
     if (stmt_)
-        sqlite3_bind_blob(stmt_, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        stmt_->bind_blob(index, value);
     return *this;
 }
 
 Statement &Statement::bind_null(int index)
 {
     if (stmt_)
-        sqlite3_bind_null(stmt_, index);
+        stmt_->bind_null(index);
     return *this;
 }
 
@@ -64,25 +58,37 @@ Statement &Statement::bind_id(int index, qint64 id)
 
 bool Statement::next()
 {
-    if (!stmt_)
+    if (!stmt_) {
+        failed_ = true;
+        db_->statement_failed("step", false);
         return false;
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW)
+    }
+    switch (stmt_->step()) {
+    case PreparedStatement::Step::Row:
         return true;
-    if (rc != SQLITE_DONE)
-        db_->report("step");
+    case PreparedStatement::Step::Done:
+        return false;
+    case PreparedStatement::Step::Failed:
+        break;
+    }
+    failed_ = true;
+    db_->statement_failed("step", true);
     return false;
 }
 
 bool Statement::run()
 {
-    if (!stmt_)
+    if (!stmt_) {
+        failed_ = true;
+        db_->statement_failed("run", false);
         return false;
-    int rc;
-    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE) {
-        db_->report("run");
+    PreparedStatement::Step step;
+    while ((step = stmt_->step()) == PreparedStatement::Step::Row) {
+    }
+    if (step == PreparedStatement::Step::Failed) {
+        failed_ = true;
+        db_->statement_failed("run", true);
         return false;
     }
     return true;
@@ -90,122 +96,170 @@ bool Statement::run()
 
 qint64 Statement::int64(int column) const
 {
-    return stmt_ ? sqlite3_column_int64(stmt_, column) : 0;
+    return stmt_ ? stmt_->int64(column) : 0;
 }
 
 QString Statement::text(int column) const
 {
-    if (!stmt_)
-        return {};
-    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
-    return p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt_, column)) : QString();
+    return stmt_ ? stmt_->text(column) : QString();
 }
 
 QByteArray Statement::blob(int column) const
 {
-    if (!stmt_)
-        return {};
-    const void *p = sqlite3_column_blob(stmt_, column);
-    return p ? QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(stmt_, column)) : QByteArray();
+    return stmt_ ? stmt_->blob(column) : QByteArray();
 }
 
 bool Statement::is_null(int column) const
 {
-    return !stmt_ || sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+    return !stmt_ || stmt_->is_null(column);
 }
 
 Database::Database() = default;
 
 Database::~Database()
 {
-    for (sqlite3_stmt *s : std::as_const(cache_))
-        sqlite3_finalize(s);
-    if (db_)
-        sqlite3_close(db_);
+    // Statements go before their connection.
+    cache_.clear();
+    connection_.reset();
 }
 
-bool Database::open(const QString &path, QString *error)
+bool Database::open(const QString &path, QString *error, OpenMode mode)
 {
-    if (path != u":memory:")
-        QDir().mkpath(QFileInfo(path).absolutePath());
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        if (error)
-            *error = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
-        sqlite3_close(db_);
-        db_ = nullptr;
-        return false;
+    cache_.clear();
+    connection_ = is_postgres_uri(path) ? open_postgres(path, error) : open_sqlite(path, mode, error);
+    return connection_ != nullptr;
+}
+
+Engine Database::engine() const
+{
+    return connection_ ? connection_->engine() : Engine::Sqlite;
+}
+
+SchemaWords Database::schema_words() const
+{
+    return connection_ ? connection_->schema_words() : SchemaWords{"", "", ""};
+}
+
+QString Database::display_name(const QString &path)
+{
+    return without_password(path);
+}
+
+Statement Database::prepare(const QByteArray &sql)
+{
+    if (!connection_)
+        return Statement(this, nullptr);
+    auto it = cache_.find(sql);
+    if (it == cache_.end()) {
+        std::unique_ptr<PreparedStatement> stmt = connection_->prepare(sql);
+        if (!stmt)
+            return Statement(this, nullptr);
+        it = cache_.emplace(sql, std::move(stmt)).first;
     }
-    sqlite3_busy_timeout(db_, 5000);
-    // WAL keeps readers and the one writer apart. FULL sync makes every
-    // commit durable before the player is told about it: with NORMAL a power
-    // loss could take back a deposit or a withdrawal already confirmed.
-    exec_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
-    return true;
+    return Statement(this, it->second.get());
 }
 
 Statement Database::prepare(const char *sql)
 {
-    const QByteArray key(sql);
-    sqlite3_stmt *stmt = cache_.value(key);
-    if (!stmt && db_) {
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
-            qCritical("sqlite prepare failed: %s\n  %s", sqlite3_errmsg(db_), sql);
-            stmt = nullptr;
-        } else {
-            cache_.insert(key, stmt);
-        }
+    // The SQL texts of the store are literals: looked up without a copy.
+    if (connection_) {
+        const auto it = cache_.find(QByteArray::fromRawData(sql, qsizetype(qstrlen(sql))));
+        if (it != cache_.end())
+            return Statement(this, it->second.get());
     }
-    return Statement(this, stmt);
+    return prepare(QByteArray(sql));
 }
 
 bool Database::exec_script(const char *sql)
 {
-    char *message = nullptr;
-    if (!db_ || sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        qCritical("sqlite: %s", message ? message : "no database");
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
+    return connection_ && connection_->exec(sql);
+}
+
+bool Database::has_table(const QString &name)
+{
+    return connection_ && connection_->has_table(name);
 }
 
 qint64 Database::last_insert_id() const
 {
-    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+    return connection_ ? connection_->last_insert_id() : 0;
 }
 
 qint64 Database::changes() const
 {
-    return db_ ? sqlite3_changes(db_) : 0;
+    return connection_ ? connection_->changes() : 0;
 }
 
 QString Database::last_error() const
 {
-    return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
+    return connection_ ? connection_->last_error() : QStringLiteral("no database");
 }
 
 void Database::report(const char *what) const
 {
-    qCritical("sqlite %s failed: %s", what, db_ ? sqlite3_errmsg(db_) : "no database");
+    qCritical("%s %s failed: %s", engine() == Engine::Postgres ? "postgresql" : "sqlite", what,
+              qPrintable(last_error()));
+}
+
+void Database::statement_failed(const char *what, bool prepared)
+{
+    ++failures_;
+    if (prepared) // a statement that did not prepare was reported then
+        report(what);
+}
+
+bool Database::ids_follow_copied(const char *table)
+{
+    return connection_ && connection_->ids_follow_copied(table);
+}
+
+Connection::Lock Database::try_serving_lock()
+{
+    return connection_ ? connection_->try_serving_lock() : Connection::Lock::Failed;
+}
+
+bool Database::reconnect(QString *error)
+{
+    if (!connection_)
+        return false;
+    cache_.clear(); // prepared statements went with the old session
+    return connection_->reconnect(error);
+}
+
+bool Database::is_lost() const
+{
+    return connection_ && connection_->is_lost();
+}
+
+void Database::on_lost(std::function<void(const QString &)> handler)
+{
+    if (connection_)
+        connection_->watch(std::move(handler));
 }
 
 Transaction::Transaction(Database &db)
     : db_(db)
+    , failures_at_begin_(db.failures_)
 {
-    db_.exec_script("BEGIN IMMEDIATE");
+    begun_ = db_.connection_ && db_.connection_->begin();
 }
 
 Transaction::~Transaction()
 {
-    if (!done_)
-        db_.exec_script("ROLLBACK");
+    if (begun_ && !done_)
+        db_.connection_->rollback();
 }
 
 bool Transaction::commit()
 {
     done_ = true;
-    return db_.exec_script("COMMIT");
+    if (!begun_)
+        return false;
+    if (db_.failures_ != failures_at_begin_) {
+        db_.connection_->rollback();
+        return false;
+    }
+    return db_.connection_->commit();
 }
 
 } // namespace dk::srv

@@ -5,6 +5,7 @@
 
 #include "core/net/wire_text.h"
 #include "core/net/wire_values.h"
+#include "pg_cluster.h"
 #include "server/client/wire_client.h"
 #include "server/game/game_cycle.h"
 #include "server/game_server.h"
@@ -42,6 +43,79 @@ inline ServerOptions test_options()
     return o;
 }
 
+// The engine the server tests run on: SQLite in memory, or with
+// DK_TEST_DB=postgresql (CTest's *_postgresql tests) a fresh database of a
+// cluster the test program starts itself.
+inline bool testing_on_postgres()
+{
+    return qEnvironmentVariable("DK_TEST_DB") == u"postgresql";
+}
+
+// One cluster per test program, started on first use and stopped when the
+// program ends (or by its watchdog, when the program dies).
+inline PgCluster &test_cluster()
+{
+    static PgCluster cluster;
+    return cluster;
+}
+
+// Empty when the tests' engine can run; else why PostgreSQL cannot.
+inline QString test_database_problem()
+{
+    if (!testing_on_postgres())
+        return {};
+    static const QString problem = [] {
+        QString why;
+        return test_cluster().start(&why) ? QString() : why;
+    }();
+    return problem;
+}
+
+// Every test function of a program that runs on both engines begins so:
+// skipped, loudly, where PostgreSQL cannot run.
+#define DK_SKIP_WITHOUT_TEST_DATABASE()                                                                                \
+    do {                                                                                                               \
+        const QString why_not = dk::srv::test::test_database_problem();                                                \
+        if (!why_not.isEmpty())                                                                                        \
+            QSKIP(qPrintable(QStringLiteral("PostgreSQL cannot run here: ") + why_not));                               \
+    } while (false)
+
+// A database for one server: ":memory:" stays SQLite's; on PostgreSQL a
+// fresh database in place of it, dropped again when the test is done.
+class TestDatabase {
+public:
+    explicit TestDatabase(const QString &path)
+        : path_(path)
+    {
+        if (path == u":memory:" && testing_on_postgres() && test_database_problem().isEmpty()) {
+            QString error;
+            path_ = test_cluster().create_database(&error);
+            if (path_.isEmpty())
+                qWarning("no test database: %s", qPrintable(error));
+            else
+                dropped_ = true;
+        }
+    }
+    ~TestDatabase()
+    {
+        if (dropped_)
+            test_cluster().drop_database(path_);
+    }
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    const QString &path() const { return path_; }
+    ServerOptions options(ServerOptions o) const
+    {
+        o.db_path = path_;
+        return o;
+    }
+
+private:
+    QString path_;
+    bool dropped_ = false;
+};
+
 inline QString md5(const QString &password)
 {
     return QString::fromLatin1(
@@ -63,7 +137,8 @@ struct Player {
 class Harness {
 public:
     explicit Harness(ServerOptions options = test_options())
-        : server(std::move(options))
+        : database(options.db_path)
+        , server(database.options(std::move(options)))
     {
         QString error;
         started = server.start(&error);
@@ -165,6 +240,7 @@ public:
     Books books() { return server.bank().books(); }
     Balances balances(const Player &p) { return server.bank().balances(p.id.toLongLong()); }
 
+    TestDatabase database; // before the server, which it outlives
     GameServer server;
     bool started = false;
 };

@@ -44,6 +44,8 @@ void play_a_game(Harness &h, Player &a, Player &b, Player &c)
 class TestServerCashier : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { DK_SKIP_WITHOUT_TEST_DATABASE(); }
+
     void history_of_a_game()
     {
         Harness h;

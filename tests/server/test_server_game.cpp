@@ -26,6 +26,8 @@ QStringList load_of(Player &p)
 class TestServerGame : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { DK_SKIP_WITHOUT_TEST_DATABASE(); }
+
     void game_data_has_every_field_in_place()
     {
         Harness h;

@@ -37,6 +37,7 @@ class TestServerRobustness : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        DK_SKIP_WITHOUT_TEST_DATABASE();
         // The server's warnings about bad lines are expected here.
         QLoggingCategory::setFilterRules(QStringLiteral("dk.server.warning=false\ndk.server.info=false"));
     }

@@ -1,0 +1,520 @@
+#include "server/store/engine_postgres.h"
+
+#include <QRegularExpression>
+#include <QSocketNotifier>
+
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <vector>
+
+namespace dk::srv {
+namespace {
+
+// The session-level advisory lock of the server that serves ("dkserver").
+constexpr const char *kServingLockSql = "SELECT pg_try_advisory_lock(7236004105850086770)";
+
+QString one_line(const char *message)
+{
+    return message ? QString::fromUtf8(message).simplified() : QString();
+}
+
+// Notices (such as "relation already exists, skipping") are of no use to
+// the operator; warnings are.
+void on_notice(void *, const char *message)
+{
+    if (qstrncmp(message, "WARNING", 7) == 0)
+        qWarning("postgresql: %s", qPrintable(one_line(message)));
+}
+
+class PostgresConnection;
+
+class PostgresStatement final : public PreparedStatement {
+public:
+    PostgresStatement(PostgresConnection &connection, QByteArray name, int params)
+        : connection_(connection)
+        , name_(std::move(name))
+        , values_(std::size_t(params))
+        , null_(std::size_t(params), 1)
+        , binary_(std::size_t(params), 0)
+    {}
+    ~PostgresStatement() override { PQclear(result_); }
+
+    void bind(int index, qint64 value) override { set(index, QByteArray::number(value), false); }
+    void bind(int index, const QString &value) override
+    {
+        QByteArray utf8 = value.toUtf8();
+        // Text travels NUL-terminated: a NUL inside would cut the value short
+        // without a word. Refuse the statement instead.
+        if (utf8.contains('\0'))
+            bad_text_ = true;
+        set(index, std::move(utf8), false);
+    }
+    void bind_blob(int index, const QByteArray &value) override { set(index, value, true); }
+    void bind_null(int index) override
+    {
+        if (index >= 1 && std::size_t(index) <= null_.size())
+            null_[std::size_t(index - 1)] = 1;
+    }
+
+    Step step() override;
+    qint64 int64(int column) const override
+    {
+        if (!has_value(column))
+            return 0;
+        const char *v = PQgetvalue(result_, row_, column);
+        if (v[0] == 't' || v[0] == 'f') // booleans read as 1 and 0, as in SQLite
+            return v[0] == 't' ? 1 : 0;
+        return std::strtoll(v, nullptr, 10);
+    }
+    QString text(int column) const override
+    {
+        if (!has_value(column))
+            return {};
+        return QString::fromUtf8(PQgetvalue(result_, row_, column), PQgetlength(result_, row_, column));
+    }
+    QByteArray blob(int column) const override
+    {
+        if (!has_value(column))
+            return {};
+        size_t length = 0;
+        unsigned char *bytes =
+            PQunescapeBytea(reinterpret_cast<const unsigned char *>(PQgetvalue(result_, row_, column)), &length);
+        if (!bytes)
+            return {};
+        QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return out;
+    }
+    bool is_null(int column) const override { return !has_value(column); }
+    void reset() override
+    {
+        PQclear(result_);
+        result_ = nullptr;
+        ran_ = false;
+        row_ = -1;
+        rows_ = 0;
+        bad_text_ = false;
+        std::fill(null_.begin(), null_.end(), 1);
+        std::fill(binary_.begin(), binary_.end(), 0);
+    }
+
+private:
+    void set(int index, QByteArray value, bool binary)
+    {
+        if (index < 1 || std::size_t(index) > values_.size())
+            return;
+        const std::size_t i = std::size_t(index - 1);
+        values_[i] = std::move(value);
+        null_[i] = 0;
+        binary_[i] = binary ? 1 : 0;
+    }
+    bool has_value(int column) const
+    {
+        return result_ && row_ >= 0 && row_ < rows_ && column >= 0 && column < PQnfields(result_) &&
+               !PQgetisnull(result_, row_, column);
+    }
+
+    PostgresConnection &connection_;
+    QByteArray name_;
+    std::vector<QByteArray> values_;
+    std::vector<char> null_;
+    std::vector<int> binary_;
+    bool bad_text_ = false;
+    PGresult *result_ = nullptr;
+    bool ran_ = false;
+    int row_ = -1;
+    int rows_ = 0;
+};
+
+class PostgresConnection final : public Connection {
+public:
+    explicit PostgresConnection(PGconn *connection)
+        : pg_(connection)
+    {}
+    ~PostgresConnection() override
+    {
+        notifier_.reset();
+        PQfinish(pg_);
+    }
+
+    // Settings of the session: UTF-8 both ways, and commits that are
+    // durable before the player hears of them.
+    bool set_up(QString *error)
+    {
+        PQsetNoticeProcessor(pg_, on_notice, nullptr);
+        if (PQsetClientEncoding(pg_, "UTF8") != 0) {
+            *error = one_line(PQerrorMessage(pg_));
+            return false;
+        }
+        const QString encoding = QString::fromUtf8(PQparameterStatus(pg_, "server_encoding"));
+        if (encoding != u"UTF8") {
+            *error = QStringLiteral("the database's encoding is %1; dk-server needs UTF8 (CREATE DATABASE ... "
+                                    "ENCODING 'UTF8')")
+                         .arg(encoding);
+            return false;
+        }
+        if (!exec("SET client_min_messages TO warning")) {
+            *error = error_;
+            return false;
+        }
+        PGresult *r = PQexec(pg_, "SHOW synchronous_commit");
+        const bool off = PQresultStatus(r) == PGRES_TUPLES_OK && qstrcmp(PQgetvalue(r, 0, 0), "off") == 0;
+        PQclear(r);
+        if (off) {
+            // Without it a crash of the database could take back a deposit
+            // the player was told about.
+            qWarning("postgresql: synchronous_commit is off for this database; dk-server turns it on");
+            if (!exec("SET synchronous_commit TO on")) {
+                *error = error_;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    Engine engine() const override { return Engine::Postgres; }
+    SchemaWords schema_words() const override
+    {
+        // Case-insensitive uniqueness comes from a unique index on lower().
+        return {"BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY", "BYTEA", ""};
+    }
+
+    std::unique_ptr<PreparedStatement> prepare(const QByteArray &sql) override
+    {
+        int params = 0;
+        const QByteArray text = postgres_placeholders(sql, &params);
+        QByteArray name = "dk_" + QByteArray::number(++statements_);
+        PGresult *r = PQprepare(pg_, name.constData(), text.constData(), 0, nullptr);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok) {
+            fail_with(r);
+            qCritical("postgresql prepare failed: %s\n  %s", qPrintable(error_), sql.constData());
+        }
+        PQclear(r);
+        if (!ok)
+            return nullptr;
+        return std::make_unique<PostgresStatement>(*this, std::move(name), params);
+    }
+
+    bool exec(const char *sql) override
+    {
+        PGresult *r = PQexec(pg_, sql);
+        const ExecStatusType status = PQresultStatus(r);
+        const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (!ok) {
+            fail_with(r);
+            qCritical("postgresql: %s", qPrintable(error_));
+        }
+        PQclear(r);
+        return ok;
+    }
+
+    bool has_table(const QString &name) override
+    {
+        const QByteArray utf8 = name.toUtf8();
+        const char *values[] = {utf8.constData()};
+        PGresult *r = PQexecParams(pg_,
+                                   "SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND "
+                                   "tablename = $1",
+                                   1, nullptr, values, nullptr, nullptr, 0);
+        const bool found = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0;
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            fail_with(r);
+        PQclear(r);
+        return found;
+    }
+
+    // Repeatable read: a transaction sees one snapshot, and one that would
+    // change a row another transaction changed since is refused whole, so
+    // no balance is ever computed from a stale read. Only one server writes
+    // (the serving lock), so the refusal never happens in play.
+    bool begin() override { return exec("BEGIN ISOLATION LEVEL REPEATABLE READ"); }
+    bool commit() override
+    {
+        PGresult *r = PQexec(pg_, "COMMIT");
+        const ExecStatusType status = PQresultStatus(r);
+        // A transaction in which a statement failed answers COMMIT with
+        // ROLLBACK, and no error.
+        const bool ok = status == PGRES_COMMAND_OK && qstrcmp(PQcmdStatus(r), "COMMIT") == 0;
+        if (status != PGRES_COMMAND_OK)
+            fail_with(r);
+        else if (!ok)
+            error_ = QStringLiteral("the transaction was rolled back");
+        PQclear(r);
+        return ok;
+    }
+    void rollback() override
+    {
+        if (PQtransactionStatus(pg_) != PQTRANS_IDLE)
+            PQclear(PQexec(pg_, "ROLLBACK"));
+    }
+
+    qint64 changes() const override { return changes_; }
+    qint64 last_insert_id() override
+    {
+        PGresult *r = PQexec(pg_, "SELECT lastval()");
+        const qint64 id = PQresultStatus(r) == PGRES_TUPLES_OK ? std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10) : 0;
+        PQclear(r);
+        return id;
+    }
+    QString last_error() const override { return error_.isEmpty() ? one_line(PQerrorMessage(pg_)) : error_; }
+
+    bool ids_follow_copied(const char *table) override
+    {
+        // Only ever called with the schema's own table names.
+        const QByteArray sql = QByteArray("SELECT setval(pg_get_serial_sequence('") + table +
+                               "', 'id'), coalesce(max(id), 0) + 1, false) FROM " + table;
+        return exec(sql.constData());
+    }
+
+    Lock try_serving_lock() override
+    {
+        PGresult *r = PQexec(pg_, kServingLockSql);
+        Lock lock = Lock::Failed;
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+            lock = PQgetvalue(r, 0, 0)[0] == 't' ? Lock::Taken : Lock::Held;
+        else
+            fail_with(r);
+        PQclear(r);
+        return lock;
+    }
+
+    bool reconnect(QString *error) override
+    {
+        notifier_.reset();
+        PQreset(pg_);
+        if (PQstatus(pg_) != CONNECTION_OK) {
+            if (error)
+                *error = one_line(PQerrorMessage(pg_));
+            return false;
+        }
+        lost_ = false;
+        error_.clear();
+        QString why;
+        if (!set_up(&why)) {
+            if (error)
+                *error = why;
+            return false;
+        }
+        if (on_lost_)
+            arm();
+        return true;
+    }
+
+    bool is_lost() const override { return lost_ || PQstatus(pg_) == CONNECTION_BAD; }
+
+    void watch(std::function<void(const QString &)> on_lost) override
+    {
+        on_lost_ = std::move(on_lost);
+        arm();
+    }
+
+    void fail_with(const PGresult *r)
+    {
+        // The primary message only: the detail may quote a whole row, with
+        // its password hash, into the log.
+        const QString message = one_line(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+        error_ = message.isEmpty() ? one_line(PQerrorMessage(pg_)) : message;
+        check_lost();
+    }
+    void fail(const QString &why)
+    {
+        error_ = why;
+        check_lost();
+    }
+    void set_changes(qint64 n) { changes_ = n; }
+    PGconn *pg() const { return pg_; }
+
+private:
+    // The database closing an idle connection (a restart, a fail-over, an
+    // administrator) makes its socket readable: found at once, not at the
+    // next statement.
+    void arm()
+    {
+        notifier_.reset();
+        const int fd = PQsocket(pg_);
+        if (fd < 0)
+            return;
+        notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { poll(); });
+    }
+    void check_lost()
+    {
+        if (PQstatus(pg_) == CONNECTION_BAD)
+            mark_lost(one_line(PQerrorMessage(pg_)));
+    }
+    void poll()
+    {
+        if (lost_)
+            return;
+        if (!PQconsumeInput(pg_) || PQstatus(pg_) == CONNECTION_BAD) {
+            mark_lost(one_line(PQerrorMessage(pg_)));
+            return;
+        }
+        while (PGnotify *n = PQnotifies(pg_))
+            PQfreemem(n);
+    }
+    void mark_lost(const QString &why)
+    {
+        if (lost_)
+            return;
+        lost_ = true;
+        if (notifier_)
+            notifier_->setEnabled(false);
+        if (on_lost_)
+            on_lost_(why.isEmpty() ? QStringLiteral("the connection was closed") : why);
+    }
+
+    PGconn *pg_;
+    qint64 changes_ = 0;
+    QString error_;
+    int statements_ = 0;
+    bool lost_ = false;
+    std::function<void(const QString &)> on_lost_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+PreparedStatement::Step PostgresStatement::step()
+{
+    if (!ran_) {
+        ran_ = true;
+        if (bad_text_) {
+            connection_.fail(QStringLiteral("a text value holds a NUL character"));
+            return Step::Failed;
+        }
+        const std::size_t n = values_.size();
+        std::vector<const char *> values(n);
+        std::vector<int> lengths(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            values[i] = null_[i] ? nullptr : values_[i].constData();
+            lengths[i] = int(values_[i].size());
+        }
+        result_ = PQexecPrepared(connection_.pg(), name_.constData(), int(n), values.data(), lengths.data(),
+                                 binary_.data(), 0);
+        const ExecStatusType status = PQresultStatus(result_);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            connection_.fail_with(result_);
+            PQclear(result_);
+            result_ = nullptr;
+            return Step::Failed;
+        }
+        // SQLite counts the rows a statement changed, never those it read.
+        if (qstrncmp(PQcmdStatus(result_), "SELECT", 6) != 0)
+            connection_.set_changes(std::strtoll(PQcmdTuples(result_), nullptr, 10));
+        rows_ = status == PGRES_TUPLES_OK ? PQntuples(result_) : 0;
+        row_ = -1;
+    }
+    return ++row_ < rows_ ? Step::Row : Step::Done;
+}
+
+} // namespace
+
+bool is_postgres_uri(const QString &path)
+{
+    return path.startsWith(u"postgresql://") || path.startsWith(u"postgres://");
+}
+
+QString without_password(const QString &uri)
+{
+    if (!is_postgres_uri(uri))
+        return uri;
+    static const QRegularExpression user_info(QStringLiteral("^(postgres(?:ql)?://[^/@?]*?:)[^/@?]*@"));
+    static const QRegularExpression parameter(QStringLiteral("([?&]password=)[^&]*"));
+    QString out = uri;
+    out.replace(user_info, QStringLiteral("\\1***@"));
+    out.replace(parameter, QStringLiteral("\\1***"));
+    return out;
+}
+
+QByteArray postgres_placeholders(const QByteArray &sql, int *count)
+{
+    QByteArray out;
+    out.reserve(sql.size() + 16);
+    int highest = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            // Quoted text and names pass unchanged; a doubled quote stays inside.
+            out += c;
+            for (++i; i < sql.size(); ++i) {
+                out += sql[i];
+                if (sql[i] == c) {
+                    if (i + 1 < sql.size() && sql[i + 1] == c)
+                        out += sql[++i];
+                    else
+                        break;
+                }
+            }
+            continue;
+        }
+        if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+            const qsizetype end = sql.indexOf('\n', i);
+            const qsizetype stop = end < 0 ? sql.size() : end;
+            out += sql.mid(i, stop - i);
+            i = stop - 1;
+            continue;
+        }
+        if (c != '?') {
+            out += c;
+            continue;
+        }
+        // "?N" is number N; a bare "?" is one past the highest so far, as
+        // SQLite numbers them.
+        qsizetype j = i + 1;
+        int number = 0;
+        while (j < sql.size() && sql[j] >= '0' && sql[j] <= '9' && number < 100000)
+            number = number * 10 + (sql[j++] - '0');
+        if (j == i + 1)
+            number = highest + 1;
+        highest = std::max(highest, number);
+        out += '$';
+        out += QByteArray::number(number);
+        i = j - 1;
+    }
+    if (count)
+        *count = highest;
+    return out;
+}
+
+std::unique_ptr<Connection> open_postgres(const QString &uri, QString *error)
+{
+    const QByteArray text = uri.toUtf8();
+    char *parse_error = nullptr;
+    PQconninfoOption *parsed = PQconninfoParse(text.constData(), &parse_error);
+    if (!parsed) {
+        // libpq quotes the URI it could not read, password and all.
+        if (error)
+            *error = parse_error ? one_line(parse_error).replace(uri, without_password(uri))
+                                 : QStringLiteral("out of memory");
+        PQfreemem(parse_error);
+        return nullptr;
+    }
+    PQconninfoFree(parsed);
+    // Defaults first, so that the URI's own settings win. Keepalives find a
+    // database gone from the network, which a quiet TCP connection would not.
+    const char *keys[] = {"application_name",
+                          "connect_timeout",
+                          "keepalives_idle",
+                          "keepalives_interval",
+                          "keepalives_count",
+                          "dbname",
+                          nullptr};
+    const char *values[] = {"dk-server", "10", "10", "5", "3", text.constData(), nullptr};
+    PGconn *pg = PQconnectdbParams(keys, values, 1);
+    if (!pg || PQstatus(pg) != CONNECTION_OK) {
+        if (error)
+            *error = pg ? one_line(PQerrorMessage(pg)) : QStringLiteral("out of memory");
+        PQfinish(pg);
+        return nullptr;
+    }
+    auto connection = std::make_unique<PostgresConnection>(pg);
+    QString why;
+    if (!connection->set_up(&why)) {
+        if (error)
+            *error = why;
+        return nullptr;
+    }
+    return connection;
+}
+
+} // namespace dk::srv
