@@ -143,12 +143,15 @@ bool Bank::settle_room(const RoomResult &r, const QList<qint64> &ticket_ids, boo
 {
     const QString now = now_text();
     Transaction tx(db_);
-    const RowBatch settled{"UPDATE tickets SET status = 2, closed_at = ?1 WHERE status = 0 AND id IN (", "?", ")", 1,
-                           1};
-    if (!run_batch(
-            db_, settled, ticket_ids.size(), [&](Statement &s) { s.bind(1, now); },
-            [&](Statement &s, int at, qsizetype i) { s.bind(at, ticket_ids[i]); }))
-        return false;
+    {
+        // The room's held tickets are the ones given, all of them: settled in
+        // one statement, and the settlement refused if they are not.
+        Statement settled =
+            db_.prepare("UPDATE tickets SET status = 2, closed_at = ? WHERE game_id = ? AND room = ? AND status = 0");
+        settled.bind(1, now).bind(2, r.game_id).bind(3, r.room);
+        if (!settled.run() || db_.changes() != ticket_ids.size())
+            return false;
+    }
     if (!pay_referral_shares(r.payout.referral_shares, now))
         return false;
     if (!fun_room && r.payout.system != 0) {

@@ -83,10 +83,7 @@ bool Statement::run()
         db_->statement_failed("run", false);
         return false;
     }
-    PreparedStatement::Step step;
-    while ((step = stmt_->step()) == PreparedStatement::Step::Row) {
-    }
-    if (step == PreparedStatement::Step::Failed) {
+    if (stmt_->run() == PreparedStatement::Step::Failed) {
         failed_ = true;
         db_->statement_failed("run", true);
         return false;
@@ -185,7 +182,7 @@ qint64 Database::last_insert_id() const
     return connection_ ? connection_->last_insert_id() : 0;
 }
 
-qint64 Database::changes() const
+qint64 Database::changes()
 {
     return connection_ ? connection_->changes() : 0;
 }
@@ -246,17 +243,16 @@ Transaction::Transaction(Database &db)
 
 Transaction::~Transaction()
 {
-    if (begun_ && !done_)
+    if (!done_ && db_.connection_)
         db_.connection_->rollback();
 }
 
 bool Transaction::commit()
 {
     done_ = true;
-    if (!begun_)
-        return false;
-    if (db_.failures_ != failures_at_begin_) {
-        db_.connection_->rollback();
+    if (!begun_ || db_.failures_ != failures_at_begin_) {
+        if (db_.connection_)
+            db_.connection_->rollback();
         return false;
     }
     return db_.connection_->commit();

@@ -75,7 +75,7 @@ public:
     bool exec_script(const char *sql);
     bool has_table(const QString &name);
     qint64 last_insert_id() const;
-    qint64 changes() const;
+    qint64 changes();
     QString last_error() const;
 
     void report(const char *what) const;

@@ -35,6 +35,16 @@ public:
 
     enum class Step { Row, Done, Failed };
     virtual Step step() = 0;
+    // Runs a statement whose rows nobody reads. An engine may send it on
+    // without waiting for its answer while a transaction is open: a failure
+    // then shows in changes() and fails the commit.
+    virtual Step run()
+    {
+        Step s;
+        while ((s = step()) == Step::Row) {
+        }
+        return s;
+    }
     virtual qint64 int64(int column) const = 0;
     virtual QString text(int column) const = 0;
     virtual QByteArray blob(int column) const = 0;
@@ -60,7 +70,8 @@ public:
     virtual bool commit() = 0;
     virtual void rollback() = 0;
 
-    virtual qint64 changes() const = 0;
+    // Rows changed by the last statement that wrote (0 when it failed).
+    virtual qint64 changes() = 0;
     virtual qint64 last_insert_id() = 0;
     virtual QString last_error() const = 0;
 

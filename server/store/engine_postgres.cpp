@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 
 #include <cstdlib>
+#include <deque>
 #include <libpq-fe.h>
 #include <vector>
 
@@ -57,6 +58,9 @@ public:
     }
 
     Step step() override;
+    Step run() override;
+    // The answer to this statement, read from a pipeline.
+    Step take(PGresult *result, bool ok);
     qint64 int64(int column) const override
     {
         if (!has_value(column))
@@ -99,6 +103,8 @@ public:
     }
 
 private:
+    bool send();
+    PGresult *execute();
     void set(int index, QByteArray value, bool binary)
     {
         if (index < 1 || std::size_t(index) > values_.size())
@@ -153,7 +159,11 @@ public:
                          .arg(encoding);
             return false;
         }
-        if (!exec("SET client_min_messages TO warning")) {
+        // Plans made for each run's values: a plan kept from the days the
+        // tables were small (a scan of the whole table) would stay in use
+        // for as long as the connection lives. Planning these statements
+        // costs less than a round trip.
+        if (!exec("SET client_min_messages TO warning; SET plan_cache_mode TO force_custom_plan")) {
             *error = error_;
             return false;
         }
@@ -173,6 +183,71 @@ public:
     }
 
     Engine engine() const override { return Engine::Postgres; }
+
+    // A transaction's statements travel in libpq's pipeline mode: a write
+    // whose rows nobody reads goes out without waiting for its answer, and
+    // the connection waits only where a result is needed (a read, a count of
+    // changed rows, the commit). A room's settlement is then two round trips
+    // to the database, not one per statement.
+    bool pipelined() const { return pipelined_; }
+    bool queue(PostgresStatement *reader)
+    {
+        pending_.push_back({reader, false});
+        // The answers wait in the socket until read: a long pipeline (an
+        // import) reads them now and then.
+        if (!reader && pending_.size() >= kMostPending)
+            drain();
+        return true;
+    }
+    // Reads the answers of what was sent, in order, up to the answer for
+    // reader (or all of them); a failed one fails the transaction.
+    void drain(PostgresStatement *reader = nullptr, bool flush = true)
+    {
+        if (pending_.empty())
+            return;
+        if (flush && (!PQsendFlushRequest(pg_) || PQflush(pg_) != 0))
+            check_lost();
+        while (!pending_.empty()) {
+            const Pending p = pending_.front();
+            pending_.pop_front();
+            PGresult *kept = nullptr;
+            bool ok = true;
+            bool answered = false;
+            while (PGresult *r = PQgetResult(pg_)) {
+                answered = true;
+                const ExecStatusType status = PQresultStatus(r);
+                if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+                    if (p.commit && qstrcmp(PQcmdStatus(r), "COMMIT") != 0) {
+                        ok = false;
+                        error_ = QStringLiteral("the transaction was rolled back");
+                    }
+                    if (qstrncmp(PQcmdStatus(r), "SELECT", 6) != 0)
+                        changes_ = std::strtoll(PQcmdTuples(r), nullptr, 10);
+                } else {
+                    ok = false;
+                    if (status != PGRES_PIPELINE_ABORTED)
+                        fail_with(r);
+                }
+                if (p.reader && !kept)
+                    kept = r;
+                else
+                    PQclear(r);
+            }
+            if (!answered) {
+                ok = false;
+                check_lost();
+            }
+            if (!ok) {
+                failed_in_pipeline_ = true;
+                changes_ = 0;
+            }
+            if (p.reader) {
+                p.reader->take(kept, ok);
+                if (p.reader == reader)
+                    return;
+            }
+        }
+    }
     SchemaWords schema_words() const override
     {
         // Case-insensitive uniqueness comes from a unique index on lower().
@@ -181,6 +256,8 @@ public:
 
     std::unique_ptr<PreparedStatement> prepare(const QByteArray &sql) override
     {
+        // Once per statement and connection: it may leave the pipeline.
+        leave_pipeline();
         int params = 0;
         const QByteArray text = postgres_placeholders(sql, &params);
         QByteArray name = "dk_" + QByteArray::number(++statements_);
@@ -198,6 +275,7 @@ public:
 
     bool exec(const char *sql) override
     {
+        leave_pipeline();
         PGresult *r = PQexec(pg_, sql);
         const ExecStatusType status = PQresultStatus(r);
         const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
@@ -211,6 +289,7 @@ public:
 
     bool has_table(const QString &name) override
     {
+        leave_pipeline();
         const QByteArray utf8 = name.toUtf8();
         const char *values[] = {utf8.constData()};
         PGresult *r = PQexecParams(pg_,
@@ -228,9 +307,29 @@ public:
     // change a row another transaction changed since is refused whole, so
     // no balance is ever computed from a stale read. Only one server writes
     // (the serving lock), so the refusal never happens in play.
-    bool begin() override { return exec("BEGIN ISOLATION LEVEL REPEATABLE READ"); }
+    bool begin() override
+    {
+        leave_pipeline();
+        failed_in_pipeline_ = false;
+        if (PQenterPipelineMode(pg_) != 1)
+            return exec(kBegin);
+        pipelined_ = true;
+        return send_plain(kBegin, false);
+    }
     bool commit() override
     {
+        if (pipelined_) {
+            send_plain("COMMIT", true);
+            end_pipeline();
+            if (!failed_in_pipeline_)
+                return true;
+            rollback();
+            return false;
+        }
+        if (failed_in_pipeline_) {
+            rollback();
+            return false;
+        }
         PGresult *r = PQexec(pg_, "COMMIT");
         const ExecStatusType status = PQresultStatus(r);
         // A transaction in which a statement failed answers COMMIT with
@@ -245,13 +344,20 @@ public:
     }
     void rollback() override
     {
+        leave_pipeline();
+        failed_in_pipeline_ = false;
         if (PQtransactionStatus(pg_) != PQTRANS_IDLE)
             PQclear(PQexec(pg_, "ROLLBACK"));
     }
 
-    qint64 changes() const override { return changes_; }
+    qint64 changes() override
+    {
+        drain();
+        return changes_;
+    }
     qint64 last_insert_id() override
     {
+        leave_pipeline();
         PGresult *r = PQexec(pg_, "SELECT lastval()");
         const qint64 id = PQresultStatus(r) == PGRES_TUPLES_OK ? std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10) : 0;
         PQclear(r);
@@ -269,6 +375,7 @@ public:
 
     Lock try_serving_lock() override
     {
+        leave_pipeline();
         PGresult *r = PQexec(pg_, kServingLockSql);
         Lock lock = Lock::Failed;
         if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
@@ -282,6 +389,9 @@ public:
     bool reconnect(QString *error) override
     {
         notifier_.reset();
+        pending_.clear();
+        pipelined_ = false;
+        failed_in_pipeline_ = false;
         PQreset(pg_);
         if (PQstatus(pg_) != CONNECTION_OK) {
             if (error)
@@ -326,6 +436,47 @@ public:
     PGconn *pg() const { return pg_; }
 
 private:
+    struct Pending {
+        PostgresStatement *reader = nullptr; // nullptr: nobody reads the rows
+        bool commit = false;
+    };
+    static constexpr const char *kBegin = "BEGIN ISOLATION LEVEL REPEATABLE READ";
+    static constexpr std::size_t kMostPending = 256;
+
+    bool send_plain(const char *sql, bool commit)
+    {
+        if (PQsendQueryParams(pg_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) {
+            failed_in_pipeline_ = true;
+            error_ = one_line(PQerrorMessage(pg_));
+            check_lost();
+            return false;
+        }
+        pending_.push_back({nullptr, commit});
+        return true;
+    }
+    // Sends a sync, reads every answer, and leaves pipeline mode. An open
+    // transaction stays open (and failed, if anything in it failed).
+    void end_pipeline()
+    {
+        if (!pipelined_)
+            return;
+        pipelined_ = false;
+        if (PQpipelineSync(pg_) != 1)
+            check_lost();
+        drain(nullptr, false);
+        while (PGresult *r = PQgetResult(pg_)) {
+            const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (synced)
+                break;
+        }
+        if (PQexitPipelineMode(pg_) != 1) {
+            failed_in_pipeline_ = true;
+            check_lost();
+        }
+    }
+    void leave_pipeline() { end_pipeline(); }
+
     // The database closing an idle connection (a restart, a fail-over, an
     // administrator) makes its socket readable: found at once, not at the
     // next statement.
@@ -366,6 +517,9 @@ private:
     }
 
     PGconn *pg_;
+    bool pipelined_ = false;
+    bool failed_in_pipeline_ = false;
+    std::deque<Pending> pending_;
     qint64 changes_ = 0;
     QString error_;
     int statements_ = 0;
@@ -373,6 +527,62 @@ private:
     std::function<void(const QString &)> on_lost_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
+
+PGresult *PostgresStatement::execute()
+{
+    const std::size_t n = values_.size();
+    std::vector<const char *> values(n);
+    std::vector<int> lengths(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        values[i] = null_[i] ? nullptr : values_[i].constData();
+        lengths[i] = int(values_[i].size());
+    }
+    return PQexecPrepared(connection_.pg(), name_.constData(), int(n), values.data(), lengths.data(), binary_.data(),
+                          0);
+}
+
+bool PostgresStatement::send()
+{
+    const std::size_t n = values_.size();
+    std::vector<const char *> values(n);
+    std::vector<int> lengths(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        values[i] = null_[i] ? nullptr : values_[i].constData();
+        lengths[i] = int(values_[i].size());
+    }
+    if (PQsendQueryPrepared(connection_.pg(), name_.constData(), int(n), values.data(), lengths.data(), binary_.data(),
+                            0) != 1) {
+        connection_.fail(one_line(PQerrorMessage(connection_.pg())));
+        return false;
+    }
+    return true;
+}
+
+PreparedStatement::Step PostgresStatement::take(PGresult *result, bool ok)
+{
+    PQclear(result_);
+    result_ = ok ? result : nullptr;
+    if (!ok) {
+        PQclear(result);
+        return Step::Failed;
+    }
+    rows_ = PQresultStatus(result_) == PGRES_TUPLES_OK ? PQntuples(result_) : 0;
+    row_ = -1;
+    return Step::Done;
+}
+
+PreparedStatement::Step PostgresStatement::run()
+{
+    if (!connection_.pipelined())
+        return PreparedStatement::run();
+    ran_ = true;
+    if (bad_text_) {
+        connection_.fail(QStringLiteral("a text value holds a NUL character"));
+        return Step::Failed;
+    }
+    // Sent on; its answer is read with the next one somebody waits for.
+    return send() && connection_.queue(nullptr) ? Step::Done : Step::Failed;
+}
 
 PreparedStatement::Step PostgresStatement::step()
 {
@@ -382,27 +592,27 @@ PreparedStatement::Step PostgresStatement::step()
             connection_.fail(QStringLiteral("a text value holds a NUL character"));
             return Step::Failed;
         }
-        const std::size_t n = values_.size();
-        std::vector<const char *> values(n);
-        std::vector<int> lengths(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            values[i] = null_[i] ? nullptr : values_[i].constData();
-            lengths[i] = int(values_[i].size());
+        if (connection_.pipelined()) {
+            if (!send() || !connection_.queue(this))
+                return Step::Failed;
+            connection_.drain(this);
+            if (!result_)
+                return Step::Failed;
+        } else {
+            result_ = execute();
+            const ExecStatusType status = PQresultStatus(result_);
+            if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+                connection_.fail_with(result_);
+                PQclear(result_);
+                result_ = nullptr;
+                return Step::Failed;
+            }
+            // SQLite counts the rows a statement changed, never those it read.
+            if (qstrncmp(PQcmdStatus(result_), "SELECT", 6) != 0)
+                connection_.set_changes(std::strtoll(PQcmdTuples(result_), nullptr, 10));
+            rows_ = status == PGRES_TUPLES_OK ? PQntuples(result_) : 0;
+            row_ = -1;
         }
-        result_ = PQexecPrepared(connection_.pg(), name_.constData(), int(n), values.data(), lengths.data(),
-                                 binary_.data(), 0);
-        const ExecStatusType status = PQresultStatus(result_);
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            connection_.fail_with(result_);
-            PQclear(result_);
-            result_ = nullptr;
-            return Step::Failed;
-        }
-        // SQLite counts the rows a statement changed, never those it read.
-        if (qstrncmp(PQcmdStatus(result_), "SELECT", 6) != 0)
-            connection_.set_changes(std::strtoll(PQcmdTuples(result_), nullptr, 10));
-        rows_ = status == PGRES_TUPLES_OK ? PQntuples(result_) : 0;
-        row_ = -1;
     }
     return ++row_ < rows_ ? Step::Row : Step::Done;
 }

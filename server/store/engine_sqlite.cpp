@@ -125,7 +125,7 @@ public:
             exec("ROLLBACK");
     }
 
-    qint64 changes() const override { return sqlite3_changes(db_); }
+    qint64 changes() override { return sqlite3_changes(db_); }
     qint64 last_insert_id() override { return sqlite3_last_insert_rowid(db_); }
     QString last_error() const override { return QString::fromUtf8(sqlite3_errmsg(db_)); }
 

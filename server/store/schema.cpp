@@ -156,14 +156,34 @@ CREATE INDEX IF NOT EXISTS withdraws_account ON withdraws(account_id, created_at
 
 // Names and e-mail addresses are compared through lower() on both engines:
 // these indexes keep those compares quick, and e-mail addresses unique
-// regardless of case where the column's collation does not.
+// regardless of case where the column's collation does not. Only held
+// tickets are ever looked up by status, by their game and room: an index of
+// those alone stays small, and a settled ticket leaves it rather than adding
+// an entry to it.
 constexpr const char *kVersion2 = R"SQL(
 CREATE UNIQUE INDEX IF NOT EXISTS accounts_email_lower ON accounts(lower(email));
 CREATE INDEX IF NOT EXISTS accounts_name_lower ON accounts(lower(name));
+DROP INDEX IF EXISTS tickets_status;
+CREATE INDEX IF NOT EXISTS tickets_held ON tickets(game_id, room) WHERE status = 0;
 )SQL";
 
-// Step N brings version N - 1 to version N.
-constexpr const char *kSteps[kSchemaVersion] = {kVersion1, kVersion2};
+// PostgreSQL checks a foreign key row by row, with a lock on the row it
+// names: for a room's referral earnings (one row per ticket, written in the
+// settlement of those very tickets, from rows read in it) that tripled the
+// cost of a settlement. SQLite's checks cost next to nothing and stay.
+constexpr const char *kVersion2Postgres = R"SQL(
+ALTER TABLE referral_earnings DROP CONSTRAINT IF EXISTS referral_earnings_referrer_id_fkey,
+    DROP CONSTRAINT IF EXISTS referral_earnings_player_id_fkey,
+    DROP CONSTRAINT IF EXISTS referral_earnings_ticket_id_fkey;
+)SQL";
+
+// Step N brings version N - 1 to version N: its SQL for both engines, then
+// what PostgreSQL alone needs.
+struct Step {
+    const char *sql;
+    const char *postgres = nullptr;
+};
+constexpr Step kSteps[kSchemaVersion] = {{kVersion1}, {kVersion2, kVersion2Postgres}};
 
 QByteArray spelled(const char *sql, const SchemaWords &words)
 {
@@ -218,7 +238,10 @@ bool migrate_schema(Database &db, QString *error)
     }
     for (int next = version + 1; next <= kSchemaVersion; ++next) {
         Transaction tx(db);
-        const QByteArray sql = spelled(kSteps[next - 1], db.schema_words());
+        const Step &step = kSteps[next - 1];
+        QByteArray sql = spelled(step.sql, db.schema_words());
+        if (step.postgres && db.engine() == Engine::Postgres)
+            sql += step.postgres;
         Statement mark = db.prepare("UPDATE schema_version SET version = ?");
         if (!db.exec_script(sql.constData()) || !mark.bind(1, next).run() || !tx.commit())
             return fail(QStringLiteral("cannot bring the schema to version %1: %2").arg(next).arg(db.last_error()));

@@ -89,10 +89,12 @@ public:
         if (!conf.open(QIODevice::Append) || !hba.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return fail(QStringLiteral("cannot write the cluster's settings"));
         QByteArray settings = "\nlisten_addresses = ''\nunix_socket_directories = '" + QFile::encodeName(dir_->path()) +
-                              "'\nshared_buffers = 16MB\nmax_connections = 40\nmax_wal_size = 96MB\n"
-                              "min_wal_size = 32MB\nlog_min_messages = fatal\n";
+                              "'\nmax_connections = 40\nlog_min_messages = fatal\n";
+        // Tests: small, and commits that skip the disk. Benchmarks: the
+        // settings of a production server of PostgreSQL's defaults.
         if (!durable)
-            settings += "fsync = off\nfull_page_writes = off\n";
+            settings += "shared_buffers = 16MB\nmax_wal_size = 96MB\nmin_wal_size = 32MB\nfsync = off\n"
+                        "full_page_writes = off\n";
         conf.write(settings);
         hba.write(QByteArray("local all ") + kPasswordUser + " scram-sha-256\nlocal all all trust\n");
         conf.close();
@@ -232,9 +234,12 @@ private:
         std::string stop_it;
         for (const std::string &a : owner({bin("pg_ctl"), "-D", path("data"), "-m", "immediate", "stop"}))
             stop_it += "'" + a + "' ";
+        // The server's last processes may still write for a moment after
+        // the stop: the folder is removed until it is gone.
+        const std::string dir = "'" + QFile::encodeName(dir_->path()).toStdString() + "'";
         const std::string script = "while kill -0 " + std::to_string(::getpid()) + " 2>/dev/null; do sleep 1; done; " +
-                                   stop_it + ">/dev/null 2>&1; rm -rf '" +
-                                   QFile::encodeName(dir_->path()).toStdString() + "'";
+                                   stop_it + ">/dev/null 2>&1; for i in 1 2 3 4 5 6 7 8 9 10; do rm -rf " + dir +
+                                   " 2>/dev/null; [ -e " + dir + " ] || break; sleep 1; done";
         posix_spawnattr_t attr;
         posix_spawnattr_init(&attr);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
