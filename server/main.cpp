@@ -107,12 +107,19 @@ bool open_database(dk::srv::GameServer &server)
 // Without its database the server can neither take money nor pay it out: it
 // stops, and a standby (or the service manager's restart) takes over, with
 // the rules of a restart for the game in play.
-void stop_when_database_lost(dk::srv::GameServer &server)
+bool stop_when_database_lost(dk::srv::GameServer &server)
 {
-    QObject::connect(&server, &dk::srv::GameServer::database_lost, [](const QString &reason) {
+    const auto stop = [](const QString &reason) {
         std::fprintf(stderr, "dk-server: lost the database (%s); stopping\n", reason.toUtf8().constData());
         QCoreApplication::exit(kExitDatabaseLost);
-    });
+    };
+    QObject::connect(&server, &dk::srv::GameServer::database_lost, stop);
+    // Lost while starting, before anyone listened for it.
+    if (server.database().is_lost()) {
+        stop(server.database().last_error());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -149,7 +156,8 @@ int main(int argc, char **argv)
         return 1;
     }
     stop_on_signals(app);
-    stop_when_database_lost(server);
+    if (!stop_when_database_lost(server))
+        return kExitDatabaseLost;
 
     print(QStringLiteral("dk-server: listening on %1:%2, database %3")
               .arg(options->host.toString())

@@ -24,7 +24,7 @@ struct FixedNumbers {
 struct ServerOptions {
     QHostAddress host = QHostAddress::LocalHost;
     quint16 port = 1103; // 0: any free port
-    QString db_path;     // ":memory:" for a throw-away database
+    QString db_path;     // a SQLite file, ":memory:" for a throw-away database, or a postgresql:// URI
 
     // The schedule. Milliseconds, so that tests can run whole games quickly;
     // the client is told whole seconds.

@@ -273,9 +273,18 @@ public:
         return std::make_unique<PostgresStatement>(*this, std::move(name), params);
     }
 
-    bool exec(const char *sql) override
+    // A statement of a transaction that already failed is not sent: the
+    // error that failed it stays the one reported.
+    bool transaction_lost()
     {
         leave_pipeline();
+        return failed_in_pipeline_ && PQtransactionStatus(pg_) == PQTRANS_INERROR;
+    }
+
+    bool exec(const char *sql) override
+    {
+        if (transaction_lost())
+            return false;
         PGresult *r = PQexec(pg_, sql);
         const ExecStatusType status = PQresultStatus(r);
         const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
@@ -598,6 +607,8 @@ PreparedStatement::Step PostgresStatement::step()
             connection_.drain(this);
             if (!result_)
                 return Step::Failed;
+        } else if (connection_.transaction_lost()) {
+            return Step::Failed;
         } else {
             result_ = execute();
             const ExecStatusType status = PQresultStatus(result_);
