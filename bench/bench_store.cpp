@@ -16,6 +16,7 @@
 #include "server/store/database.h"
 #include "server/store/row_batch.h"
 #include "server/store/schema.h"
+#include "server/store/timestamps.h"
 #include "tests/server/pg_cluster.h"
 
 #include <QDir>
@@ -164,14 +165,15 @@ void settle_room(benchmark::State &state, Engine engine)
         QList<dk::srv::SoldTicket> sold;
         {
             dk::srv::Transaction tx(db);
+            const QString bought = dk::srv::stamp_text(QDateTime(QDate(2024, 1, 1), QTime(10, 0)).addSecs(60 * game));
             const dk::srv::RowBatch held{"INSERT INTO tickets (account_id, game_id, room, price_cents, fun_units, "
                                          "referrer_id, status, created_at) VALUES ",
-                                         "(?, ?, 'r5', 500, 0, ?, 0, '2024-01-01 10:00:00')", " RETURNING id", 0, 3};
+                                         "(?, ?, 'r5', 500, 0, ?, 0, ?)", " RETURNING id", 0, 4};
             qsizetype k = 0;
             const bool ok = dk::srv::run_batch(
                 db, held, accounts.size(), {},
                 [&](dk::srv::Statement &s, int at, qsizetype i) {
-                    s.bind(at, accounts[i]).bind(at + 1, game_id).bind(at + 2, referrers[i % 10]);
+                    s.bind(at, accounts[i]).bind(at + 1, game_id).bind(at + 2, referrers[i % 10]).bind(at + 3, bought);
                 },
                 [&](const dk::srv::Statement &s) {
                     sold.append({s.int64(0), accounts[k], referrers[k % 10], 500});
