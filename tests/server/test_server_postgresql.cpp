@@ -37,6 +37,9 @@ public:
         }
         process_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/dk-server"));
         process_.setArguments(args);
+        // With a URI for its database the server keeps the administrator's
+        // password in the folder it starts in: a folder of its own.
+        process_.setWorkingDirectory(folder_.path());
         process_.start();
     }
     ~ServerProgram()
@@ -94,6 +97,7 @@ public:
     }
 
 private:
+    QTemporaryDir folder_;
     QProcess process_;
     QString out_;
     QString err_;
