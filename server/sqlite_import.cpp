@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace dk::srv {
@@ -230,6 +231,8 @@ int import_sqlite(const QString &file, const QString &target, QString *message)
     case Connection::Lock::Failed:
         return say(2, QStringLiteral("cannot take the serving lock of %1: %2").arg(shown, db.last_error()));
     }
+    // A server started right after the copy must find the lock free.
+    const std::unique_ptr<Database, void (*)(Database *)> unlock(&db, [](Database *d) { d->release_serving_lock(); });
     if (!migrate_schema(db, &error))
         return say(1, error);
     const QStringList filled = filled_tables(db);

@@ -215,6 +215,12 @@ Connection::Lock Database::try_serving_lock()
     return connection_ ? connection_->try_serving_lock() : Connection::Lock::Failed;
 }
 
+void Database::release_serving_lock()
+{
+    if (connection_)
+        connection_->release_serving_lock();
+}
+
 bool Database::reconnect(QString *error)
 {
     if (!connection_)

@@ -84,6 +84,7 @@ public:
     bool ids_follow_copied(const char *table);
     // The server that holds this lock is the one that serves the database.
     Connection::Lock try_serving_lock();
+    void release_serving_lock();
     bool reconnect(QString *error);
     bool is_lost() const;
     // Called once, from the event loop or from a failing statement, when the

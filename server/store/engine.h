@@ -82,6 +82,9 @@ public:
     // SQLite file has one server, so it is always taken.
     enum class Lock { Taken, Held, Failed };
     virtual Lock try_serving_lock() { return Lock::Taken; }
+    // Gives the lock back at once: a closed connection's lock is freed only
+    // when its server process has noticed, a moment later.
+    virtual void release_serving_lock() {}
     // Connects again after the connection was lost (prepared statements are
     // gone with it).
     virtual bool reconnect(QString *error) { return true; }

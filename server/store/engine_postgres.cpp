@@ -13,6 +13,7 @@ namespace {
 
 // The session-level advisory lock of the server that serves ("dkserver").
 constexpr const char *kServingLockSql = "SELECT pg_try_advisory_lock(7236004105850086770)";
+constexpr const char *kServingUnlockSql = "SELECT pg_advisory_unlock(7236004105850086770)";
 
 QString one_line(const char *message)
 {
@@ -393,6 +394,11 @@ public:
             fail_with(r);
         PQclear(r);
         return lock;
+    }
+    void release_serving_lock() override
+    {
+        leave_pipeline();
+        PQclear(PQexec(pg_, kServingUnlockSql));
     }
 
     bool reconnect(QString *error) override

@@ -15,6 +15,7 @@
 
 #include <QCryptographicHash>
 #include <QHostAddress>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -65,6 +66,10 @@ inline QString test_database_problem()
     if (!testing_on_postgres())
         return {};
     static const QString problem = [] {
+        // A server on a URI keeps the administrator's password in systemd's
+        // state folder, else in the folder it runs in: here the program's own.
+        static QTemporaryDir state_folder;
+        qputenv("STATE_DIRECTORY", QFile::encodeName(state_folder.path()));
         QString why;
         return test_cluster().start(&why) ? QString() : why;
     }();
