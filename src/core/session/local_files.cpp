@@ -59,7 +59,8 @@ const QStringList &shipped_picture_files()
 
 QString default_application_folder(const QString &xdg_data_home, const QString &home)
 {
-    // The base directory specification ignores a relative XDG_DATA_HOME.
+    // A relative XDG_DATA_HOME is ignored, as every XDG-aware program does:
+    // it would put the player's files wherever the program was started.
     const QString base = !xdg_data_home.isEmpty() && QDir::isAbsolutePath(xdg_data_home)
                              ? xdg_data_home
                              : home + QStringLiteral("/.local/share");
