@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -168,7 +169,9 @@ private Q_SLOTS:
         QTest::newRow("digest mismatch") << "damaged" << "SHA-256 digest differs";
         QTest::newRow("oversize, announced") << "oversize announced" << "announces 229890 bytes, more than the signed 228890";
         QTest::newRow("oversize, streamed") << "oversize streamed" << "sends more than the signed 228890 bytes";
-        QTest::newRow("interrupted") << "interrupted" << "the download stopped";
+        // Cut off mid-body, the transfer either fails or ends short: which of
+        // the two Qt sees depends on when the close is read.
+        QTest::newRow("interrupted") << "interrupted" << "the download (stopped|ended after 114445 of 228890 bytes)";
         QTest::newRow("not there") << "missing" << "the download stopped";
     }
     void downloads()
@@ -211,7 +214,7 @@ private Q_SLOTS:
             QCOMPARE(c.data(), QStringList());
             return;
         }
-        QVERIFY2(failed.at(0).at(0).toString().contains(said), qPrintable(failed.at(0).at(0).toString()));
+        QVERIFY2(failed.at(0).at(0).toString().contains(QRegularExpression(said)), qPrintable(failed.at(0).at(0).toString()));
         QCOMPARE(read_file(c.program()), kOldProgram);
         QCOMPARE(c.folder(), QStringList{"dk-roulette"}); // no partial file, no backup
         QCOMPARE(c.data(), QStringList());
