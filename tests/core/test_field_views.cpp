@@ -56,6 +56,10 @@ private Q_SLOTS:
         FieldViews reused(QStringLiteral("x&y&z&w&v"));
         reused.split(text, separators);
         QCOMPARE(texts_of(reused), split_fields(text, separators));
+        // A long text (a full house's broadcast) is searched, not walked.
+        const QString padding(600, u'y');
+        for (const QString &long_text : {text + padding, padding + separators.front() + text, padding + text})
+            QCOMPARE(texts_of(FieldViews(long_text, separators)), split_fields(long_text, separators));
     }
 
     void records_read_as_read_records_data()

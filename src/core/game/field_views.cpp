@@ -45,10 +45,62 @@ private:
 
 } // namespace
 
+// The next character of a few that matter, in a long text: each is looked
+// for with indexOf, which Qt vectorises, and looked for again only once the
+// scan has passed where it was found.
+class NextOf {
+public:
+    NextOf(QStringView text, QStringView separators)
+        : text_(text)
+    {
+        add(u'\r');
+        add(u'\n');
+        add(u'\'');
+        add(u'"');
+        for (QChar c : separators)
+            add(c.unicode());
+    }
+
+    // The first of them at or after from; the text's size when none is.
+    qsizetype from(qsizetype from)
+    {
+        qsizetype first = text_.size();
+        for (Char &c : chars_) {
+            if (c.at < from) {
+                c.at = text_.indexOf(QChar(c.c), from);
+                if (c.at < 0)
+                    c.at = text_.size();
+            }
+            first = std::min(first, c.at);
+        }
+        return first;
+    }
+
+private:
+    struct Char {
+        char16_t c;
+        qsizetype at;
+    };
+    void add(char16_t c)
+    {
+        if (std::none_of(chars_.begin(), chars_.end(), [c](const Char &k) { return k.c == c; }))
+            chars_.append(Char{c, -1});
+    }
+
+    QStringView text_;
+    QVarLengthArray<Char, 8> chars_;
+};
+
+// Below this size a character at a time costs less than the searches.
+constexpr qsizetype kLongText = 512;
+
 void FieldViews::split(QStringView text, QStringView separators)
 {
     fields_.clear();
     const Stops stops(separators);
+    std::optional<NextOf> next;
+    if (text.size() >= kLongText)
+        next.emplace(text, separators);
     const qsizetype n = text.size();
     qsizetype i = 0;
     for (;;) {
@@ -56,6 +108,10 @@ void FieldViews::split(QStringView text, QStringView separators)
             ++i;
         const qsizetype start = i;
         while (i < n) {
+            if (next)
+                i = next->from(i);
+            if (i >= n)
+                break;
             const QChar c = text[i];
             if (c == u'\'' || c == u'"') {
                 // A quoted stretch runs to the same quote (or the end).

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+
 namespace dk {
 
 // Pieces of the event lines, appended in place: a full room's broadcast
@@ -13,11 +15,13 @@ namespace dk {
 inline void append_quoted(QString &out, QStringView name)
 {
     out.append(u'\'');
-    for (QChar c : name) {
-        out.append(c);
-        if (c == u'\'')
-            out.append(c);
+    // Names seldom hold a quote: the runs between quotes go in whole.
+    qsizetype from = 0;
+    for (qsizetype quote; (quote = name.indexOf(u'\'', from)) >= 0; from = quote + 1) {
+        out.append(name.sliced(from, quote + 1 - from));
+        out.append(u'\'');
     }
+    out.append(name.sliced(from));
     out.append(u'\'');
 }
 
@@ -35,6 +39,94 @@ inline void append_number(QString &out, qint64 value)
     if (value < 0)
         digits[--at] = u'-';
     out.append(QStringView(digits + at, 24 - at));
+}
+
+// A text composed twice: once to count its characters, once to write them
+// into a string allocated at exactly that size. Both passes run the same
+// compose function, so the count cannot disagree with what is written. For
+// the lines a full house writes by the thousand, where growing a string
+// piece by piece cost more than the rest of their handling.
+//
+//   QString line = exact_text([&](auto &t) { t.quoted(name); t << u" joined"; });
+class TextCount {
+public:
+    TextCount &operator<<(QStringView s) { size += s.size(); return *this; }
+    TextCount &operator<<(QLatin1StringView s) { size += s.size(); return *this; }
+    TextCount &operator<<(char16_t) { ++size; return *this; }
+    void quoted(QStringView name) { size += name.size() + name.count(u'\'') + 2; }
+    void number(qint64 value)
+    {
+        quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+        size += value < 0 ? 2 : 1;
+        while (magnitude >= 10) {
+            magnitude /= 10;
+            ++size;
+        }
+    }
+    qsizetype size = 0;
+};
+
+class TextFill {
+public:
+    explicit TextFill(char16_t *at)
+        : at_(at)
+    {
+    }
+    TextFill &operator<<(QStringView s)
+    {
+        at_ = std::copy_n(s.utf16(), s.size(), at_);
+        return *this;
+    }
+    TextFill &operator<<(QLatin1StringView s)
+    {
+        for (char c : s)
+            *at_++ = char16_t(uchar(c));
+        return *this;
+    }
+    TextFill &operator<<(char16_t c)
+    {
+        *at_++ = c;
+        return *this;
+    }
+    void quoted(QStringView name)
+    {
+        *at_++ = u'\'';
+        for (QChar c : name) {
+            *at_++ = c.unicode();
+            if (c == u'\'')
+                *at_++ = u'\'';
+        }
+        *at_++ = u'\'';
+    }
+    void number(qint64 value)
+    {
+        char16_t digits[24];
+        qsizetype at = 24;
+        quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+        do {
+            digits[--at] = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0)
+            digits[--at] = u'-';
+        at_ = std::copy(digits + at, digits + 24, at_);
+    }
+    char16_t *end() const { return at_; }
+
+private:
+    char16_t *at_;
+};
+
+template <typename Compose>
+QString exact_text(Compose &&compose)
+{
+    TextCount count;
+    compose(count);
+    QString text(count.size, Qt::Uninitialized);
+    TextFill fill(reinterpret_cast<char16_t *>(text.data()));
+    compose(fill);
+    Q_ASSERT(fill.end() == reinterpret_cast<const char16_t *>(text.constData()) + text.size());
+    return text;
 }
 
 } // namespace dk

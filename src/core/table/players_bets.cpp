@@ -99,24 +99,20 @@ std::optional<qint64> total_of(const BetAmounts &amounts)
 
 QString players_bets_log_line(QStringView player, const BetList &bets, qint64 total)
 {
-    // A full house sends thousands of these lines a round: one text, grown
-    // in place.
-    QString line;
-    line.reserve(2 * player.size() + 40 + 24 * bets.size());
-    append_quoted(line, player);
-    line += QLatin1StringView(" placed bets: ");
     const BetCatalogue &catalogue = BetCatalogue::instance();
-    for (const auto &[code, amount] : bets) {
-        if (amount <= 0)
-            continue;
-        line += catalogue.bet(code).log_name;
-        line += QLatin1StringView("->");
-        append_number(line, amount);
-        line += QLatin1StringView("; ");
-    }
-    line += QLatin1StringView("Total Bets: ");
-    append_number(line, total);
-    return line;
+    return exact_text([&](auto &t) {
+        t.quoted(player);
+        t << QLatin1StringView(" placed bets: ");
+        for (const auto &[code, amount] : bets) {
+            if (amount <= 0)
+                continue;
+            t << catalogue.bet(code).log_name << QLatin1StringView("->");
+            t.number(amount);
+            t << QLatin1StringView("; ");
+        }
+        t << QLatin1StringView("Total Bets: ");
+        t.number(total);
+    });
 }
 
 QString players_bets_log_line(QStringView player, const BetAmounts &amounts, qint64 total)

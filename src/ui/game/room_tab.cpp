@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -141,37 +142,62 @@ namespace {
 constexpr qsizetype kLogSlice = 100;
 
 // A memo block costs far more than its characters, so single-line texts (a
-// round's wins and bets) go in a block per few of them, parted by line
-// separators: the memo shows, copies and gives them back as line breaks all
-// the same. A text with line breaks of its own (an announcement, a join)
-// keeps a block per line as ever: a separator right after a rule line that
-// fills the memo's width would widen it.
+// round's wins and bets, a join or an exit with the blank line its own line
+// break leaves) go in a block per few of them, parted by line separators: the
+// memo shows, copies and gives them back as line breaks all the same. A block
+// never ends in a separator (its last text's line break ends the block), and
+// a text with line breaks inside (an announcement) keeps a block per line as
+// ever: a separator right after a rule line that fills the memo's width would
+// widen it.
 constexpr qsizetype kTextsPerBlock = 16;
+
+struct LogText {
+    QStringView body; // without the one line break it may end in
+    bool breaks = false; // it ends in a line break
+    bool one_line = false;
+};
+
+LogText log_text(QStringView text)
+{
+    LogText t{text};
+    if (t.body.endsWith(u"\r\n"))
+        t.body.chop(2), t.breaks = true;
+    else if (t.body.endsWith(u'\n'))
+        t.body.chop(1), t.breaks = true;
+    t.one_line = !t.body.contains(u'\n') && !t.body.contains(u'\r');
+    return t;
+}
 
 void append_texts(QPlainTextEdit *log, const QStringList &texts)
 {
     qsizetype size = 0;
-    for (const QString &t : texts)
+    QVarLengthArray<LogText, 128> parts;
+    parts.reserve(texts.size());
+    for (const QString &t : texts) {
         size += t.size() + 1;
+        parts.append(log_text(t));
+    }
     QString all;
     all.reserve(size);
     qsizetype in_block = 0; // single-line texts in the block being filled
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        const QString &text = texts[i];
-        const bool one_line = !text.contains(u'\n') && !text.contains(u'\r');
-        if (i > 0) {
-            const bool same_block = one_line && in_block > 0 && in_block < kTextsPerBlock;
-            all += same_block ? QChar(QChar::LineSeparator) : QChar(u'\n');
-            if (!same_block)
-                in_block = 0;
-        }
-        if (one_line) {
-            all += text;
-            ++in_block;
-        } else {
-            all += QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const LogText &text = parts[i];
+        if (!text.one_line) {
+            if (i > 0)
+                all += u'\n';
+            all += QString(texts[i]).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             in_block = 0;
+            continue;
         }
+        if (i > 0)
+            all += in_block > 0 ? QChar(QChar::LineSeparator) : QChar(u'\n');
+        all += text.body;
+        ++in_block;
+        const bool next_joins = i + 1 < parts.size() && in_block < kTextsPerBlock && parts[i + 1].one_line;
+        if (!next_joins)
+            in_block = 0;
+        if (text.breaks)
+            all += next_joins ? QChar(QChar::LineSeparator) : QChar(u'\n');
     }
     log->appendPlainText(all);
 }
