@@ -1,5 +1,7 @@
 #include "server/server_options.h"
 
+#include "core/upgrade/package_version.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -109,6 +111,7 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
                   : QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(text)));
     };
     p.addHelpOption();
+    p.addVersionOption();
     opt("listen", "Address and port to listen on (default 127.0.0.1:1103; port 0 picks a free one).", "host:port");
     opt("db",
         "SQLite database file (created with its schema on first start), or a PostgreSQL connection URI "
@@ -179,6 +182,11 @@ std::optional<ServerOptions> parse_server_options(const QStringList &arguments, 
     if (p.isSet(QStringLiteral("help"))) {
         *help = true;
         *error = p.helpText();
+        return std::nullopt;
+    }
+    if (p.isSet(QStringLiteral("version"))) {
+        *help = true;
+        *error = version_answer(u"dk-server").trimmed();
         return std::nullopt;
     }
     if (!p.positionalArguments().isEmpty()) {

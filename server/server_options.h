@@ -126,7 +126,8 @@ struct ServerOptions {
     QString state_folder() const;
 };
 
-// Command line of dk-server. Returns nullopt and fills error on bad input.
+// Command line of dk-server. Returns nullopt and fills error on bad input;
+// for --help and --version, sets help and puts the answer in error.
 std::optional<ServerOptions> parse_server_options(const QStringList &arguments, QString *error, bool *help);
 QString default_db_path();
 

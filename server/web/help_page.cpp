@@ -42,7 +42,8 @@ QString rooms_section(const ServerOptions &o)
                           "round %2. A room needs at least %3 to start; otherwise it is canceled and every ticket is "
                           "refunded. The Fun Room is played for units and costs a Fun Room credit; the other rooms are "
                           "played for tokens.</p>\n"
-                          "<table><tr><th>Room</th><th>Code</th><th>Ticket</th></tr>\n%4</table>\n")
+                          "<div class=\"wide\"><table><tr><th>Room</th><th>Code</th><th>Ticket</th></tr>\n"
+                          "%4</table></div>\n")
         .arg(seconds_text(o.ticket_ms))
         .arg(o.late_join_limit())
         .arg(o.min_players == 1 ? QStringLiteral("1 player") : QStringLiteral("%1 players").arg(o.min_players))
@@ -111,9 +112,10 @@ QString bets_section(const ServerOptions &o)
                "<p>The board has %1 bets. A bet that covers the landed number returns its stake and pays as "
                "listed; the others are lost. Zero is covered only by the bets that name it. Each single bet must "
                "stay within its kind's limits, and all of a round's bets within your balance.</p>\n"
-               "<table><tr><th>Kind</th><th>Pays</th><th>Minimum</th><th>Maximum</th></tr>\n%2</table>\n"
-               "<table id=\"bet-list\"><tr><th>Code</th><th>Bet</th><th>Numbers</th><th>Pays</th>"
-               "<th>Minimum</th><th>Maximum</th></tr>\n%3</table>\n")
+               "<div class=\"wide\"><table><tr><th>Kind</th><th>Pays</th><th>Minimum</th><th>Maximum</th></tr>\n"
+               "%2</table></div>\n"
+               "<div class=\"wide\"><table id=\"bet-list\"><tr><th>Code</th><th>Bet</th><th>Numbers</th><th>Pays</th>"
+               "<th>Minimum</th><th>Maximum</th></tr>\n%3</table></div>\n")
         .arg(kBetCount)
         .arg(kinds, bets);
 }

@@ -16,14 +16,22 @@ QString site_page(QStringView title, const QString &body)
 
 QByteArray site_stylesheet()
 {
+    // Phones first: nothing is wider than the window; a table wider than it
+    // (the list of bets) scrolls sideways inside its own box (div.wide), and
+    // a long word (an address, a Payment ID) breaks rather than push the page.
     return QByteArrayLiteral(
         "body{font-family:sans-serif;max-width:60em;margin:0 auto;padding:0 1em 2em;"
-        "background:#101418;color:#e8e8e8;line-height:1.45}\n"
-        "a{color:#f0c040}nav{padding:.8em 0;border-bottom:1px solid #445}nav a{margin-right:1.2em}\n"
-        "table{border-collapse:collapse;margin:.5em 0 1.2em}th,td{border:1px solid #445;padding:.2em .6em;"
+        "background:#101418;color:#e8e8e8;line-height:1.45;overflow-wrap:break-word}\n"
+        "a{color:#f0c040}nav{padding:.8em 0;border-bottom:1px solid #445}"
+        "nav a{display:inline-block;margin-right:1.2em}\n"
+        "h1{font-size:1.7em;line-height:1.2}\n"
+        ".wide{max-width:100%;overflow-x:auto;margin:.5em 0 1.2em}\n"
+        "table{border-collapse:collapse}th,td{border:1px solid #445;padding:.2em .6em;"
         "text-align:left}th{background:#1c2430}td.num{text-align:right}\n"
         ".code{font-family:monospace;font-size:1.6em;letter-spacing:.08em}\n"
-        "input.code{background:#000;color:#fff;border:1px solid #f0c040;padding:.2em .4em;width:11em}\n");
+        "input.code{background:#000;color:#fff;border:1px solid #f0c040;padding:.2em .4em;width:11em;"
+        "max-width:100%;box-sizing:border-box}\n"
+        "@media (max-width:30em){body{padding:0 .6em 2em}th,td{padding:.2em .4em}}\n");
 }
 
 } // namespace dk::srv

@@ -103,11 +103,11 @@ QString status_page(const QJsonObject &status)
     }
     const QString body =
         QStringLiteral("<p><b>The game server is up.</b> Server time %1; %2 users online.</p>\n"
-                       "<h2>Current game</h2>\n<table>\n<tr><th>Game</th><td>%3</td></tr>\n"
+                       "<h2>Current game</h2>\n<div class=\"wide\"><table>\n<tr><th>Game</th><td>%3</td></tr>\n"
                        "<tr><th>Stage</th><td>%4 (since or at %5)</td></tr>\n"
-                       "<tr><th>Round</th><td>%6 of %7, %8, %9 s left</td></tr>\n</table>\n"
-                       "<h2>Rooms</h2>\n<table><tr><th>Room</th><th>State</th><th>Mode</th><th>Players</th>"
-                       "<th>Tickets</th></tr>\n%10</table>\n"
+                       "<tr><th>Round</th><td>%6 of %7, %8, %9 s left</td></tr>\n</table></div>\n"
+                       "<h2>Rooms</h2>\n<div class=\"wide\"><table><tr><th>Room</th><th>State</th><th>Mode</th>"
+                       "<th>Players</th><th>Tickets</th></tr>\n%10</table></div>\n"
                        "<p>This page as data: ask for <code>application/json</code>.</p>\n")
             .arg(html(status.value(u"server_time").toString()))
             .arg(status.value(u"users_online").toInt())

@@ -31,7 +31,8 @@ QString command_line_help()
         "  --update-url URL       the operator's signed version statement (default: the settings\n"
         "                         file's UPGRADE/URL, else http://HOST:PORT+1/version.json)\n"
         "  --multiple-instances   allow a second running copy (for testing several players)\n"
-        "  -h, --help             show this help\n");
+        "  -h, --help             show this help\n"
+        "  --version              show the version\n");
 }
 
 CommandLine parse_command_line(const QStringList &arguments)
@@ -49,6 +50,8 @@ CommandLine parse_command_line(const QStringList &arguments)
         };
         if (a == u"-h" || a == u"--help") {
             cl.help = true;
+        } else if (a == u"--version") {
+            cl.version = true;
         } else if (a == u"--multiple-instances") {
             cl.single_instance = false;
         } else if (auto v = value(QStringLiteral("--server"))) {

@@ -15,10 +15,11 @@ struct CommandLine {
     UpgradeSettings upgrade;
     bool single_instance = true;
     bool help = false;
+    bool version = false;
     QString error; // set when the arguments could not be used
 };
 
-// --server HOST[:PORT], --home DIR, --status-url URL, --update-url URL, --help.
+// --server HOST[:PORT], --home DIR, --status-url URL, --update-url URL, --help, --version.
 CommandLine parse_command_line(const QStringList &arguments);
 QString command_line_help();
 

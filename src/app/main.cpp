@@ -4,6 +4,7 @@
 #include "app/stall_probe.h"
 #include "app/upgrade_flow.h"
 #include "core/session/session_texts.h"
+#include "core/upgrade/package_version.h"
 #include "ui/session/main_window.h"
 #include "ui/widgets/desktop.h"
 
@@ -15,13 +16,17 @@
 int main(int argc, char **argv)
 {
     // The options are read before the windowing system is asked for, so
-    // --help and a mistyped option answer even without a display.
+    // --help, --version and a mistyped option answer even without a display.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const dk::CommandLine cl = dk::parse_command_line(arguments);
     if (cl.help) {
         std::fputs(qPrintable(dk::command_line_help()), stdout);
+        return 0;
+    }
+    if (cl.version) {
+        std::fputs(qPrintable(dk::version_answer(u"dk-roulette")), stdout);
         return 0;
     }
     if (!cl.error.isEmpty()) {

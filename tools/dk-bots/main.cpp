@@ -2,6 +2,7 @@
 //   dk-bots --count N --server HOST:PORT [--watchers M] [--processes P] [--games G] [--spread-addresses]
 //           [--report]
 
+#include "core/upgrade/package_version.h"
 #include "fleet.h"
 #include "server/net/many_sockets.h"
 #include "swarm.h"
@@ -32,9 +33,11 @@ int main(int argc, char **argv)
     dk::srv::prefer_plain_event_loop();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dk-bots"));
+    QCoreApplication::setApplicationVersion(dk::package_version());
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Protocol players for Dasher-Keepers Roulette"));
     p.addHelpOption();
+    p.addVersionOption();
     p.addOption({QStringLiteral("count"), QStringLiteral("Number of bots (default 5)."), QStringLiteral("n"),
                  QStringLiteral("5")});
     p.addOption({QStringLiteral("watchers"),

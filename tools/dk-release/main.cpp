@@ -2,6 +2,7 @@
 // keys, signs the version statement of a new client program, and checks a
 // statement the way the client will before it is published.
 
+#include "core/upgrade/package_version.h"
 #include "core/upgrade/version_info.h"
 #include "core/upgrade/version_statement.h"
 
@@ -20,16 +21,25 @@ using namespace dk;
 namespace {
 
 const char kUsage[] =
-    "usage: dk-release keygen --out NAME\n"
-    "         writes NAME.secret (the secret key, readable by you only) and NAME.public\n"
-    "       dk-release sign --key NAME.secret [--key NAME2.secret] --program FILE --version 249\n"
-    "                  [--version-text 2.49] --url URL [--url URL2] [--page URL] [--expires-days 30]\n"
-    "                  --out version.json\n"
-    "         signs the statement of FILE (its size and SHA-256) with every key given\n"
-    "       dk-release verify --public KEY[,KEY2] version.json [--program FILE]\n"
-    "         checks the signature, the fields and the dates as the client does; KEY is a\n"
-    "         Base64 public key or a NAME.public file\n"
-    "       dk-release --help | --version\n";
+    "Usage: dk-release keygen --out NAME\n"
+    "  or:  dk-release sign --key NAME.secret --program FILE --version 249 --url URL --out version.json [options]\n"
+    "  or:  dk-release verify --public KEY[,KEY2] version.json [--program FILE]\n"
+    "The operator's signing keys and signed version statements for client upgrades.\n"
+    "\n"
+    "Commands:\n"
+    "  keygen               writes NAME.secret (the secret key, readable by you only) and NAME.public\n"
+    "  sign                 signs the statement of FILE (its size and SHA-256) with every key given\n"
+    "  verify               checks the signature, the fields and the dates as the client does; KEY is\n"
+    "                       a Base64 public key or a NAME.public file\n"
+    "  -h, --help           show this help\n"
+    "  --version            show the version\n"
+    "\n"
+    "Options of sign:\n"
+    "  --key NAME.secret    a secret key to sign with; give two while a key is rotated\n"
+    "  --version-text TEXT  how the version is shown (default 2.49 for 249)\n"
+    "  --url URL            a download address; up to 8, tried in turn\n"
+    "  --page URL           the download page shown to installed copies\n"
+    "  --expires-days N     the statement expires after N days (default 30)\n";
 
 void out(const QString &text)
 {
@@ -375,7 +385,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (command == u"--version") {
-        out(QStringLiteral("dk-release %1 (statement format 1)").arg(version_text(program_version())));
+        out(version_answer(u"dk-release").trimmed());
         return 0;
     }
     if (command == u"keygen")

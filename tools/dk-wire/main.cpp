@@ -6,6 +6,7 @@
 #include "core/net/wire_codec.h"
 #include "core/net/wire_text.h"
 #include "core/net/wire_values.h"
+#include "core/upgrade/package_version.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -32,11 +33,20 @@ void print_json(const QStringList &values)
 int usage(int code)
 {
     std::fputs(
-        "usage: dk-wire encode [LINE]       plain request lines -> wire text (Base64)\n"
-        "       dk-wire decode [TEXT]       wire text -> plain request lines\n"
-        "       dk-wire split [--sep CHARS] incoming lines on stdin -> JSON arrays of fields\n"
-        "       dk-wire records COUNT PAYLOAD  a numbered record list -> JSON array of records\n"
-        "Without LINE or TEXT, one input per stdin line. Text is UTF-8.\n",
+        "Usage: dk-wire encode [LINE]\n"
+        "  or:  dk-wire decode [TEXT]\n"
+        "  or:  dk-wire split [--sep CHARS]\n"
+        "  or:  dk-wire records COUNT PAYLOAD\n"
+        "The protocol's codec on the command line. Text is UTF-8; without LINE or TEXT,\n"
+        "one input per line of standard input.\n"
+        "\n"
+        "Commands:\n"
+        "  encode [LINE]            plain request lines -> wire text (Base64)\n"
+        "  decode [TEXT]            wire text -> plain request lines\n"
+        "  split [--sep CHARS]      incoming lines -> JSON arrays of fields\n"
+        "  records COUNT PAYLOAD    a numbered record list -> JSON array of records\n"
+        "  -h, --help               show this help\n"
+        "  --version                show the version\n",
         code == 0 ? stdout : stderr);
     return code;
 }
@@ -71,6 +81,10 @@ int main(int argc, char **argv)
     const QString verb = args.first();
     if (verb == u"-h" || verb == u"--help")
         return usage(0);
+    if (verb == u"--version") {
+        std::fputs(qPrintable(dk::version_answer(u"dk-wire")), stdout);
+        return 0;
+    }
 
     if (verb == u"encode") {
         return for_each_input(args, [](const QString &plain) {

@@ -1,7 +1,7 @@
 #include "ui/session/welcome_screen.h"
 
 #include "core/session/client_core.h"
-#include "core/upgrade/version_info.h"
+#include "core/upgrade/package_version.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,7 +35,9 @@ Tf_welcome_screen::Tf_welcome_screen(UiContext &ctx, QWidget *parent)
     };
     add(QStringLiteral("Multiplayer Performance Roulette Game"), 12, false, QStringLiteral("lbl_subtitle"));
     add(QStringLiteral("DASHER-KEEPERS ROULETTE"), 22, true, QStringLiteral("lbl_title"));
-    add(QStringLiteral("Version: ") + version_text(program_version()), 10, false, QStringLiteral("lbl_version"));
+    // The package's own version: "2.48" for a release, with the commit
+    // after it for a build between releases.
+    add(QStringLiteral("Version: ") + package_version(), 10, false, QStringLiteral("lbl_version"));
     layout->addSpacing(12);
     connecting_bar = new QProgressBar(this);
     connecting_bar->setObjectName(QStringLiteral("connecting_bar"));
