@@ -69,6 +69,7 @@ GameServer::GameServer(ServerOptions options, QObject *parent)
     , stats_(std::make_unique<RequestStats>())
 {
     hasher_->set_max_queued(options_.max_password_checks);
+    hub_->set_event_window_ms(options_.events_flush_ms);
     ctx_ = std::make_unique<ServerContext>(
         ServerContext{options_, *db_, *accounts_, *bank_, *records_, *hub_, *hasher_, *stats_, nullptr, {}, {}});
     game_ = std::make_unique<GameCycle>(*ctx_);

@@ -71,6 +71,7 @@ struct ServerOptions {
     qsizetype max_line_bytes = 262'144;
     SendLimits send_limits;
     int bets_flush_ms = 100; // other players' bets are broadcast in batches
+    int events_flush_ms = 100; // and so are logins, logouts, joins and exits
     int line_timeout_ms = 30'000;     // a line left incomplete this long closes its connection
     int max_guests_per_address = 64;  // connections not logged in, per address; 0: no limit
     int max_password_checks = 32;     // password work queued at once; more is refused

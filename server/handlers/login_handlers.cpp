@@ -44,10 +44,8 @@ void refuse_login(ClientSession &session, const QString &code)
 
 void presence_broadcast(ServerContext &ctx, QStringView command, const QString &name)
 {
-    WireLine line(command);
-    line.add_records({{name}});
-    line.add(ctx.hub.users_online());
-    ctx.hub.broadcast(line);
+    SessionHub &hub = ctx.hub;
+    hub.broadcast_event(command, {name}, [&hub] { return QStringList{QString::number(hub.users_online())}; });
 }
 
 // A failed or refused login is answered when the rule says, whatever

@@ -4,6 +4,10 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
 
 namespace dk::srv {
 
@@ -13,6 +17,8 @@ class WireLine;
 // Who is connected and who is logged in, and the broadcasts to them all.
 class SessionHub {
 public:
+    SessionHub();
+
     void add(ClientSession *session);
     void remove(ClientSession *session);
     const QList<ClientSession *> &sessions() const { return sessions_; }
@@ -27,8 +33,21 @@ public:
 
     // To every connection with a player logged in: the line is encoded once
     // and the same bytes are queued to every connection.
+    // Any broadcast first sends the events gathered so far, so that no line
+    // overtakes an event that happened before it.
     void broadcast(const WireLine &line);
     void broadcast_all(const QList<WireLine> &lines);
+
+    // The events every player hears (logins, logouts, joins, exits), gathered
+    // for a moment into one line of many records: at a full house one line
+    // per event to every player made the house's arrival cost the square of
+    // its size. A player hears exactly the events after its own login, as
+    // before. The values after the records are asked for when the line goes
+    // out (the users online then). A window of 0 sends each event at once.
+    void broadcast_event(QStringView command, const QStringList &record,
+                         std::function<QStringList()> after = {});
+    void set_event_window_ms(int ms) { event_window_ms_ = ms; }
+    void flush_events();
 
     // The broadcasts made while a Burst lives go out together when it ends,
     // as one array queued to every connection. Only for stretches that send
@@ -55,8 +74,25 @@ public:
 
 private:
     void send_to_players(const QByteArray &bytes);
+    void drop_account(ClientSession *session);
+
+    struct Presence {
+        int accounts = 0; // logged in on the connection, real and virtual
+        quint64 since = 0; // the last event before its first login
+    };
+    struct PendingEvents {
+        QString command;
+        QList<QStringList> records;
+        QList<quint64> numbers; // each record's event number
+        std::function<QStringList()> after;
+    };
 
     QList<ClientSession *> sessions_;
+    QHash<ClientSession *, Presence> presence_;
+    QList<PendingEvents> pending_;
+    quint64 events_ = 0;
+    int event_window_ms_ = 0;
+    QTimer event_timer_;
     int burst_depth_ = 0;
     QByteArray burst_;
     QHash<qint64, ClientSession *> online_;

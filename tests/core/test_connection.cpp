@@ -166,6 +166,42 @@ private Q_SLOTS:
         QCOMPARE(seen, expected);
     }
 
+    void a_long_run_of_lines_lets_the_window_breathe()
+    {
+        // Lines that arrive together but take long to handle are handled over
+        // several turns of the event loop, in order, so that the window
+        // repaints and takes input between them.
+        test::FakeServer server;
+        WSocketQZ socket;
+        int turns = 0;
+        QTimer turn;
+        connect(&turn, &QTimer::timeout, this, [&turns] { ++turns; });
+        turn.start(0);
+        QStringList seen;
+        QList<int> turn_of_line;
+        connect(&socket, &WSocketQZ::line_received, this, [&](const QString &line) {
+            seen << line;
+            turn_of_line << turns;
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 3) {
+            }
+        });
+        socket.connect_to_server(QStringLiteral("127.0.0.1"), server.port());
+        QVERIFY(server.wait_for_client());
+        QTRY_COMPARE(socket.state(), WSocketQZ::State::Connected);
+        QByteArray run;
+        QStringList expected;
+        for (int i = 0; i < 20; ++i) {
+            expected << QStringLiteral("qz_line&%1").arg(i);
+            run += expected.last().toLatin1() + "\r\n";
+        }
+        server.send_raw(run);
+        QTRY_COMPARE(seen.size(), 20);
+        QCOMPARE(seen, expected);
+        QVERIFY2(turn_of_line.last() > turn_of_line.first(), "every line was handled in one turn");
+    }
+
     void wait_pumping_waits_and_dispatches()
     {
         test::FakeServer server;

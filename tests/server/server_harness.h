@@ -39,6 +39,9 @@ inline ServerOptions test_options()
     o.fun_credit = 5;
     o.signup_deposit_cents = 100 * 100;
     o.bets_flush_ms = 1;
+    // Each event at once, so that a test reads a join or a login right after
+    // its answer; the gathering has tests of its own.
+    o.events_flush_ms = 0;
     o.fixed_numbers = kSeventeens;
     o.max_registrations_per_hour = 0; // every test player registers from the loopback address
     return o;

@@ -3,6 +3,7 @@
 // avatars, presence, and the administrator's virtual players.
 
 #include "core/account/avatar_codec.h"
+#include "server/net/wire_line.h"
 #include "server/store/database.h"
 #include "server_harness.h"
 
@@ -549,6 +550,52 @@ private Q_SLOTS:
         b->take(u"qz_set_my_lover_responce");
         QCOMPARE(h.login(*b.wire, b.serial, b.password, b.bios, b.disk).mid(4, 2),
                  (QStringList{"anna", md5_digest(jpeg)}));
+    }
+
+    // Logins are gathered into one line for a moment: a player hears every
+    // event after its own login, once, and none before it (its game load
+    // already shows those); any other broadcast sends what is gathered first.
+    void gathered_events_reach_each_player_from_its_login()
+    {
+        ServerOptions o = test_options();
+        o.events_flush_ms = 60'000; // flushed by hand below
+        Harness h(o);
+        SessionHub &hub = h.server.hub();
+        Player a = h.player("anna");
+        hub.flush_events();
+        QCOMPARE(WireClient::records(a->take(u"qz_broadcast_login_events"), 1), (QList<QStringList>{{"anna"}}));
+        // Registered first: a new player's broadcast would send the logins.
+        auto b = h.connect();
+        auto c = h.connect();
+        const QString b_serial = h.register_account(*b, "bruno", "pw", "house", QString(), "BIOS-b", "DISK-b");
+        const QString c_serial = h.register_account(*c, "carla", "pw", "house", QString(), "BIOS-c", "DISK-c");
+        hub.flush_events();
+        Harness::settle();
+        a->clear();
+        QCOMPARE(h.login(*b, b_serial, "pw", "BIOS-b", "DISK-b").value(1), QStringLiteral("0"));
+        QCOMPARE(h.login(*c, c_serial, "pw", "BIOS-c", "DISK-c").value(1), QStringLiteral("0"));
+        Harness::settle();
+        QVERIFY(!a->has(u"qz_broadcast_login_events"));
+
+        hub.flush_events();
+        const QStringList seen = a->take(u"qz_broadcast_login_events");
+        QCOMPARE(WireClient::records(seen, 1), (QList<QStringList>{{"bruno"}, {"carla"}}));
+        QCOMPARE(seen.value(3), QStringLiteral("3")); // the users online when the line left
+        QCOMPARE(WireClient::records(b->take(u"qz_broadcast_login_events"), 1),
+                 (QList<QStringList>{{"bruno"}, {"carla"}}));
+        QCOMPARE(WireClient::records(c->take(u"qz_broadcast_login_events"), 1), (QList<QStringList>{{"carla"}}));
+        Harness::settle();
+        for (WireClient *w : {a.wire.get(), b.get(), c.get()})
+            QVERIFY(!w->has(u"qz_broadcast_login_events"));
+
+        // A broadcast of another kind sends the gathered events first.
+        Player d = h.player("dora");
+        Harness::settle();
+        a->clear(); // her registration's news; her login still waits
+        hub.broadcast(WireLine(u"qz_server_says").add(u"later"));
+        QTRY_VERIFY(a->has(u"qz_server_says"));
+        QCOMPARE(WireClient::command_of(a->pending().value(0)), QStringLiteral("qz_broadcast_login_events"));
+        QCOMPARE(WireClient::records(a->take(u"qz_broadcast_login_events"), 1), (QList<QStringList>{{"dora"}}));
     }
 
     void presence_and_a_second_login()

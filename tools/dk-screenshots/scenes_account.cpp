@@ -72,11 +72,13 @@ void scenes_account(Shots &shots)
                      QStringList{QStringLiteral("qz_get_players_responce&3&{1}annabel~`~12~2026-12-11{/1}"
                                                 "{2}dan~`~3~2026-12-09{/2}{3}joanne~`~0~2026-11-28{/3}&3")});
     tab->btn_searchClick();
-    QTest::qWaitFor([tab] { return tab->dbg_players->model()->rowCount() == 3; }, 3000);
+    if (!QTest::qWaitFor([tab] { return tab->dbg_players->model()->rowCount() == 3; }, 3000))
+        qWarning("dk-screenshots: a scene did not settle in 3 s; its picture may show it half drawn");
     shots.save(w.my_account, QStringLiteral("my_account_lover_results"));
 
     h.server.send_line(QStringLiteral("qz_set_my_lover_responce&annabel"));
-    QTest::qWaitFor([tab] { return tab->lbl_my_lover->text() == u"annabel"; }, 3000);
+    if (!QTest::qWaitFor([tab] { return tab->lbl_my_lover->text() == u"annabel"; }, 3000))
+        qWarning("dk-screenshots: a scene did not settle in 3 s; its picture may show it half drawn");
     shots.save(w.my_account, QStringLiteral("my_account_my_lover"));
     w.my_account->hide();
 }

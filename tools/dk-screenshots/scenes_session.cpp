@@ -58,7 +58,8 @@ void scenes_session(Shots &shots)
     // A logged-in administrator with some presence traffic.
     h.server.send_line(QStringLiteral(
         "qz_user_login_responce&0&8812&anna&bob&`&7&12&3&250.5&10.75&3.5&anna@example.org&likes red&1"));
-    QTest::qWaitFor([&h] { return h.core().session.logged_in; }, 3000);
+    if (!QTest::qWaitFor([&h] { return h.core().session.logged_in; }, 3000))
+        qWarning("dk-screenshots: the login was not taken; the pictures after it show a guest");
     QTest::qWait(50);
     h.core().dispatcher.set_game_data_loaded();
     h.server.send_line(QStringLiteral("qz_broadcast_login_events&3&{1}kim~1{/1}{2}o'neil~1{/2}{3}lee~1{/3}&42"));

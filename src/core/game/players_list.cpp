@@ -122,6 +122,13 @@ void PlayersList::set_balance(QStringView name, qint64 balance)
         append(name.toString(), balance);
         return;
     }
+    set_balance_at(i, balance);
+}
+
+void PlayersList::set_balance_at(qsizetype i, qint64 balance)
+{
+    if (i < 0 || i >= entries_.size())
+        return;
     PlayerEntry &e = entries_[i];
     if (e.balance == balance)
         return;

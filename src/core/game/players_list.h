@@ -61,6 +61,8 @@ public:
     // Sets the first entry of that name, or appends one.
     void set_balance(QStringView name, qint64 balance);
     void set_balance(const QString &name, qint64 balance) { set_balance(QStringView(name), balance); }
+    // The same for the entry at an index from index_of, found once.
+    void set_balance_at(qsizetype index, qint64 balance);
     bool remove(QStringView name);
     bool remove(const QString &name) { return remove(QStringView(name)); }
     void clear();

@@ -3,6 +3,7 @@
 #include "core/net/code_page.h"
 #include "core/net/wire_codec.h"
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 
 namespace dk {
@@ -10,8 +11,12 @@ namespace dk {
 WSocketQZ::WSocketQZ(QObject *parent)
     : QObject(parent)
     , socket_(new QTcpSocket(this))
+    , resume_(new QTimer(this))
 {
     setObjectName(QStringLiteral("WSocketQZ"));
+    resume_->setSingleShot(true);
+    resume_->setInterval(0);
+    connect(resume_, &QTimer::timeout, this, &WSocketQZ::deliver_pending);
     connect(socket_, &QTcpSocket::connected, this, &WSocketQZ::on_connected);
     connect(socket_, &QTcpSocket::errorOccurred, this, &WSocketQZ::on_error);
     // channelReadyRead, not readyRead: Qt does not emit readyRead again while
@@ -78,6 +83,7 @@ void WSocketQZ::close()
     }
     reader_.clear();
     pending_.clear();
+    resume_->stop();
 }
 
 void WSocketQZ::on_connected()
@@ -121,10 +127,29 @@ void WSocketQZ::on_ready_read()
     reader_.take_lines(
         [this](QByteArrayView line) { pending_.enqueue(line.toByteArray()); },
         [this](qsizetype length) { Q_EMIT line_dropped(length); });
+    deliver_pending();
+}
+
+// Half a frame. At a full house the server sends a round's winners or a
+// burst of joins as several long lines at once; handled in one go they held
+// the window still for most of a tenth of a second.
+constexpr qint64 kDeliveryBudgetNs = 8'000'000;
+
+void WSocketQZ::deliver_pending()
+{
     // A handler may open a modal window whose loop reads the socket again;
     // lines are taken from one queue, so they still start in arrival order.
-    while (!pending_.isEmpty() && state_ == State::Connected && !closing_)
+    // Past the budget the rest waits for the next turn of the event loop, so
+    // that the window repaints and takes input in between.
+    QElapsedTimer spent;
+    spent.start();
+    while (!pending_.isEmpty() && state_ == State::Connected && !closing_) {
+        if (spent.nsecsElapsed() >= kDeliveryBudgetNs) {
+            resume_->start();
+            return;
+        }
         deliver(pending_.dequeue());
+    }
 }
 
 void WSocketQZ::deliver(QByteArray line)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QQueue>
 #include <QString>
+#include <QTimer>
 
 class QTcpSocket;
 
@@ -61,6 +62,7 @@ private:
     void on_connected();
     void on_error(QAbstractSocket::SocketError error);
     void on_ready_read();
+    void deliver_pending();
     void deliver(QByteArray line);
 
     QTcpSocket *socket_ = nullptr;
@@ -69,6 +71,7 @@ private:
     quint16 port_ = 0;
     LineReader reader_{kLineLimit};
     QQueue<QByteArray> pending_;
+    QTimer *resume_ = nullptr; // the rest of a long run of lines, next turn
     bool closing_ = false;
 };
 

@@ -81,7 +81,7 @@ void TableHandlers::on_broadcast_players_bets(const QString &line)
             qint64 balance = 0;
             // A player the room does not list has no balance to lower.
             if (at >= 0 && !__builtin_sub_overflow(players.at(at).balance, rec.total, &balance))
-                players.set_balance(rec.player, balance);
+                players.set_balance_at(at, balance);
         }
     }
     game.logs.request_scroll();
