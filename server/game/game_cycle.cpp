@@ -441,7 +441,7 @@ GameCycle::JoinResult GameCycle::join(const Account &account, RoomId id, qint64 
     ticket_holders_.insert(account.id);
     if (ticket_id)
         *ticket_id = e.ticket_id;
-    ctx_.hub.broadcast_event(u"qz_broadcast_join_game_events", join_record(e, id));
+    ctx_.hub.broadcast_event(SessionHub::EventLane::Seats, u"qz_broadcast_join_game_events", join_record(e, id));
     return JoinResult::Joined;
 }
 
@@ -497,7 +497,7 @@ void GameCycle::leave_all(qint64 account_id)
 
 void GameCycle::broadcast_exit(const Room &room, const Entry &entry)
 {
-    ctx_.hub.broadcast_event(u"qz_broadcast_exit_game_events", exit_record(entry, room.id));
+    ctx_.hub.broadcast_event(SessionHub::EventLane::Seats, u"qz_broadcast_exit_game_events", exit_record(entry, room.id));
 }
 
 GameCycle::BetResult GameCycle::place_bets(qint64 account_id, const QString &name, qint64 ticket_id, int round,

@@ -45,7 +45,8 @@ void refuse_login(ClientSession &session, const QString &code)
 void presence_broadcast(ServerContext &ctx, QStringView command, const QString &name)
 {
     SessionHub &hub = ctx.hub;
-    hub.broadcast_event(command, {name}, [&hub] { return QStringList{QString::number(hub.users_online())}; });
+    hub.broadcast_event(SessionHub::EventLane::Presence, command, {name},
+                        [&hub] { return QStringList{QString::number(hub.users_online())}; });
 }
 
 // A failed or refused login is answered when the rule says, whatever

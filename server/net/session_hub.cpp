@@ -56,7 +56,8 @@ void SessionHub::drop_account(ClientSession *session)
         presence_.erase(it);
 }
 
-void SessionHub::broadcast_event(QStringView command, const QStringList &record, std::function<QStringList()> after)
+void SessionHub::broadcast_event(EventLane lane, QStringView command, const QStringList &record,
+                                 std::function<QStringList()> after)
 {
     ++events_;
     if (event_window_ms_ <= 0 || burst_depth_ > 0) {
@@ -64,9 +65,15 @@ void SessionHub::broadcast_event(QStringView command, const QStringList &record,
         broadcast_all(record_lines(command, {record}, after ? after() : QStringList()));
         return;
     }
-    if (pending_.isEmpty() || pending_.last().command != command)
-        pending_.append(PendingEvents{command.toString(), {}, {}, {}});
-    PendingEvents &p = pending_.last();
+    // The lane's last line, if it is of this kind; else a new line.
+    qsizetype at = pending_.size() - 1;
+    while (at >= 0 && pending_[at].lane != lane)
+        --at;
+    if (at < 0 || pending_[at].command != command) {
+        pending_.append(PendingEvents{lane, command.toString(), {}, {}, {}});
+        at = pending_.size() - 1;
+    }
+    PendingEvents &p = pending_[at];
     p.records.append(record);
     p.numbers.append(events_);
     p.after = std::move(after);

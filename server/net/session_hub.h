@@ -44,7 +44,14 @@ public:
     // its size. A player hears exactly the events after its own login, as
     // before. The values after the records are asked for when the line goes
     // out (the users online then). A window of 0 sends each event at once.
-    void broadcast_event(QStringView command, const QStringList &record,
+    //
+    // Events go in two lanes, each kept in order: presence (logins and
+    // logouts) and seats (joins and exits). What a player hears of one lane
+    // does not depend on the other, so a lane's events of one kind gather
+    // into one line though the other lane's come in between, as they do
+    // when a house logs in and sits down at once.
+    enum class EventLane { Presence, Seats };
+    void broadcast_event(EventLane lane, QStringView command, const QStringList &record,
                          std::function<QStringList()> after = {});
     void set_event_window_ms(int ms) { event_window_ms_ = ms; }
     void flush_events();
@@ -81,6 +88,7 @@ private:
         quint64 since = 0; // the last event before its first login
     };
     struct PendingEvents {
+        EventLane lane;
         QString command;
         QList<QStringList> records;
         QList<quint64> numbers; // each record's event number

@@ -281,6 +281,10 @@ void StallProbe::start_measuring()
         table->removeEventFilter(this);
     gaps_ns_.reserve(200000);
     cpu_at_seat_ns_ = process_cpu_ns();
+    connect(&client_.core().socket, &WSocketQZ::line_received, this, [this](const QString &line) {
+        if (measuring_ && !done_)
+            lines_in_gap_ << QStringLiteral("%1 (%2 chars)").arg(line.section(u'&', 0, 0)).arg(line.size());
+    });
     table_clock_.start();
     last_tick_ns_ = 0;
     tick_timer_.start();
@@ -290,6 +294,14 @@ void StallProbe::tick()
 {
     const qint64 now = table_clock_.nsecsElapsed();
     gaps_ns_.push_back(now - last_tick_ns_);
+    if (now - last_tick_ns_ > longest_gap_ns_) {
+        longest_gap_ns_ = now - last_tick_ns_;
+        const qsizetype n = lines_in_gap_.size();
+        longest_gap_lines_ = n == 0 ? QStringLiteral("no line from the server")
+                                    : QStringList(lines_in_gap_.mid(0, 6)).join(u", ") +
+                                          (n > 6 ? QStringLiteral(" and %1 more lines").arg(n - 6) : QString());
+    }
+    lines_in_gap_.clear();
     last_tick_ns_ = now;
 }
 
@@ -324,10 +336,11 @@ void StallProbe::finish()
             break;
     }
     const qint64 longest = gaps.empty() ? 0 : gaps.back();
-    say(QStringLiteral("%1 s at the table, %2 ticks of the 1 ms probe, the longest gap ending %3 s in")
+    say(QStringLiteral("%1 s at the table, %2 ticks of the 1 ms probe, the longest gap ending %3 s in, "
+                       "while the client handled: %4")
             .arg(wall / 1000000000)
             .arg(gaps.size())
-            .arg(QString::number(double(longest_at) / 1e9, 'f', 1)));
+            .arg(QString::number(double(longest_at) / 1e9, 'f', 1), longest_gap_lines_));
     say(QStringLiteral("longest stall %1 ms, p99 %2 ms, CPU %3 % of one core")
             .arg(ms(longest), ms(p99), QString::number(wall > 0 ? 100.0 * double(cpu) / double(wall) : 0.0, 'f', 1)));
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <vector>
@@ -78,6 +79,11 @@ private:
     qint64 last_tick_ns_ = 0;
     qint64 cpu_at_seat_ns_ = 0;
     std::vector<qint64> gaps_ns_;
+    // The lines handled since the last tick, and those of the longest gap,
+    // so that the report says what held the loop.
+    QStringList lines_in_gap_;
+    QString longest_gap_lines_;
+    qint64 longest_gap_ns_ = -1;
 };
 
 } // namespace dk

@@ -588,6 +588,31 @@ private Q_SLOTS:
         for (WireClient *w : {a.wire.get(), b.get(), c.get()})
             QVERIFY(!w->has(u"qz_broadcast_login_events"));
 
+        // Joins and logins that come in turn gather into one line of each
+        // kind: the two lanes keep their own order.
+        Player e = h.player("emil");
+        Player f = h.player("fritz");
+        auto g = h.connect();
+        const QString g_serial = h.register_account(*g, "gina", "pw", "house", QString(), "BIOS-g", "DISK-g");
+        hub.flush_events();
+        Harness::settle();
+        a->clear();
+        QCOMPARE(h.join(e, QStringLiteral("r0")), QStringLiteral("0"));
+        QCOMPARE(h.login(*g, g_serial, "pw", "BIOS-g", "DISK-g").value(1), QStringLiteral("0"));
+        QCOMPARE(h.join(f, QStringLiteral("r0")), QStringLiteral("0"));
+        hub.flush_events();
+        QCOMPARE(WireClient::records(a->take(u"qz_broadcast_login_events"), 1), (QList<QStringList>{{"gina"}}));
+        const QList<QStringList> joins = WireClient::records(a->take(u"qz_broadcast_join_game_events"), 1);
+        QCOMPARE(joins.size(), 2);
+        QCOMPARE(joins[0].value(0), QStringLiteral("emil"));
+        QCOMPARE(joins[1].value(0), QStringLiteral("fritz"));
+        Harness::settle();
+        QVERIFY(!a->has(u"qz_broadcast_join_game_events"));
+        // gina logged in after emil sat down: she hears fritz only.
+        QCOMPARE(WireClient::records(g->take(u"qz_broadcast_join_game_events"), 1).value(0).value(0),
+                 QStringLiteral("fritz"));
+        QVERIFY(!g->has(u"qz_broadcast_join_game_events"));
+
         // A broadcast of another kind sends the gathered events first.
         Player d = h.player("dora");
         Harness::settle();
