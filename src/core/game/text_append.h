@@ -25,20 +25,33 @@ inline void append_quoted(QString &out, QStringView name)
     out.append(u'\'');
 }
 
+// A whole number's decimal digits, as QString::number writes them, held in
+// place for whoever appends or counts them.
+class Decimal {
+public:
+    explicit Decimal(qint64 value)
+    {
+        // In unsigned arithmetic the most negative number has a magnitude too.
+        quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+        do {
+            digits_[--at_] = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0)
+            digits_[--at_] = u'-';
+    }
+    QStringView view() const { return QStringView(digits_ + at_, kSize - at_); }
+
+private:
+    static constexpr qsizetype kSize = 24;
+    char16_t digits_[kSize];
+    qsizetype at_ = kSize;
+};
+
 // A whole number in decimal, as QString::number writes it.
 inline void append_number(QString &out, qint64 value)
 {
-    char16_t digits[24];
-    qsizetype at = 24;
-    // In unsigned arithmetic the most negative number has a magnitude too.
-    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
-    do {
-        digits[--at] = char16_t(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0)
-        digits[--at] = u'-';
-    out.append(QStringView(digits + at, 24 - at));
+    out.append(Decimal(value).view());
 }
 
 // A text composed twice: once to count its characters, once to write them
@@ -54,15 +67,7 @@ public:
     TextCount &operator<<(QLatin1StringView s) { size += s.size(); return *this; }
     TextCount &operator<<(char16_t) { ++size; return *this; }
     void quoted(QStringView name) { size += name.size() + name.count(u'\'') + 2; }
-    void number(qint64 value)
-    {
-        quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
-        size += value < 0 ? 2 : 1;
-        while (magnitude >= 10) {
-            magnitude /= 10;
-            ++size;
-        }
-    }
+    void number(qint64 value) { size += Decimal(value).view().size(); }
     qsizetype size = 0;
 };
 
@@ -98,19 +103,7 @@ public:
         }
         *at_++ = u'\'';
     }
-    void number(qint64 value)
-    {
-        char16_t digits[24];
-        qsizetype at = 24;
-        quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
-        do {
-            digits[--at] = char16_t(u'0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        if (value < 0)
-            digits[--at] = u'-';
-        at_ = std::copy(digits + at, digits + 24, at_);
-    }
+    void number(qint64 value) { *this << Decimal(value).view(); }
     char16_t *end() const { return at_; }
 
 private:
