@@ -1,6 +1,6 @@
 #include "server/store/engine_postgres.h"
+#include "server/store/postgres_statement.h"
 
-#include <QRegularExpression>
 #include <QSocketNotifier>
 
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace dk::srv {
+namespace postgres {
 namespace {
 
 // The session-level advisory lock of the server that serves ("dkserver").
@@ -28,110 +29,8 @@ void on_notice(void *, const char *message)
         qWarning("postgresql: %s", qPrintable(one_line(message)));
 }
 
-class PostgresConnection;
+} // namespace
 
-class PostgresStatement final : public PreparedStatement {
-public:
-    PostgresStatement(PostgresConnection &connection, QByteArray name, int params)
-        : connection_(connection)
-        , name_(std::move(name))
-        , values_(std::size_t(params))
-        , null_(std::size_t(params), 1)
-        , binary_(std::size_t(params), 0)
-    {}
-    ~PostgresStatement() override { PQclear(result_); }
-
-    void bind(int index, qint64 value) override { set(index, QByteArray::number(value), false); }
-    void bind(int index, const QString &value) override
-    {
-        QByteArray utf8 = value.toUtf8();
-        // Text travels NUL-terminated: a NUL inside would cut the value short
-        // without a word. Refuse the statement instead.
-        if (utf8.contains('\0'))
-            bad_text_ = true;
-        set(index, std::move(utf8), false);
-    }
-    void bind_blob(int index, const QByteArray &value) override { set(index, value, true); }
-    void bind_null(int index) override
-    {
-        if (index >= 1 && std::size_t(index) <= null_.size())
-            null_[std::size_t(index - 1)] = 1;
-    }
-
-    Step step() override;
-    Step run() override;
-    // The answer to this statement, read from a pipeline.
-    Step take(PGresult *result, bool ok);
-    qint64 int64(int column) const override
-    {
-        if (!has_value(column))
-            return 0;
-        const char *v = PQgetvalue(result_, row_, column);
-        if (v[0] == 't' || v[0] == 'f') // booleans read as 1 and 0, as in SQLite
-            return v[0] == 't' ? 1 : 0;
-        return std::strtoll(v, nullptr, 10);
-    }
-    QString text(int column) const override
-    {
-        if (!has_value(column))
-            return {};
-        return QString::fromUtf8(PQgetvalue(result_, row_, column), PQgetlength(result_, row_, column));
-    }
-    QByteArray blob(int column) const override
-    {
-        if (!has_value(column))
-            return {};
-        size_t length = 0;
-        unsigned char *bytes =
-            PQunescapeBytea(reinterpret_cast<const unsigned char *>(PQgetvalue(result_, row_, column)), &length);
-        if (!bytes)
-            return {};
-        QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(length));
-        PQfreemem(bytes);
-        return out;
-    }
-    bool is_null(int column) const override { return !has_value(column); }
-    void reset() override
-    {
-        PQclear(result_);
-        result_ = nullptr;
-        ran_ = false;
-        row_ = -1;
-        rows_ = 0;
-        bad_text_ = false;
-        std::fill(null_.begin(), null_.end(), 1);
-        std::fill(binary_.begin(), binary_.end(), 0);
-    }
-
-private:
-    bool send();
-    PGresult *execute();
-    void set(int index, QByteArray value, bool binary)
-    {
-        if (index < 1 || std::size_t(index) > values_.size())
-            return;
-        const std::size_t i = std::size_t(index - 1);
-        values_[i] = std::move(value);
-        null_[i] = 0;
-        binary_[i] = binary ? 1 : 0;
-    }
-    bool has_value(int column) const
-    {
-        return result_ && row_ >= 0 && row_ < rows_ && column >= 0 && column < PQnfields(result_) &&
-               !PQgetisnull(result_, row_, column);
-    }
-
-    PostgresConnection &connection_;
-    QByteArray name_;
-    std::vector<QByteArray> values_;
-    std::vector<char> null_;
-    std::vector<int> binary_;
-    bool bad_text_ = false;
-    PGresult *result_ = nullptr;
-    bool ran_ = false;
-    int row_ = -1;
-    int rows_ = 0;
-};
 
 class PostgresConnection final : public Connection {
 public:
@@ -545,28 +444,16 @@ private:
 
 PGresult *PostgresStatement::execute()
 {
-    const std::size_t n = values_.size();
-    std::vector<const char *> values(n);
-    std::vector<int> lengths(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        values[i] = null_[i] ? nullptr : values_[i].constData();
-        lengths[i] = int(values_[i].size());
-    }
-    return PQexecPrepared(connection_.pg(), name_.constData(), int(n), values.data(), lengths.data(), binary_.data(),
-                          0);
+    const BoundValues v = bound_values();
+    return PQexecPrepared(connection_.pg(), name_.constData(), int(v.values.size()), v.values.data(),
+                          v.lengths.data(), binary_.data(), 0);
 }
 
 bool PostgresStatement::send()
 {
-    const std::size_t n = values_.size();
-    std::vector<const char *> values(n);
-    std::vector<int> lengths(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        values[i] = null_[i] ? nullptr : values_[i].constData();
-        lengths[i] = int(values_[i].size());
-    }
-    if (PQsendQueryPrepared(connection_.pg(), name_.constData(), int(n), values.data(), lengths.data(), binary_.data(),
-                            0) != 1) {
+    const BoundValues v = bound_values();
+    if (PQsendQueryPrepared(connection_.pg(), name_.constData(), int(v.values.size()), v.values.data(),
+                            v.lengths.data(), binary_.data(), 0) != 1) {
         connection_.fail(one_line(PQerrorMessage(connection_.pg())));
         return false;
     }
@@ -634,74 +521,10 @@ PreparedStatement::Step PostgresStatement::step()
     return ++row_ < rows_ ? Step::Row : Step::Done;
 }
 
-} // namespace
+} // namespace postgres
 
-bool is_postgres_uri(const QString &path)
-{
-    return path.startsWith(u"postgresql://") || path.startsWith(u"postgres://");
-}
-
-QString without_password(const QString &uri)
-{
-    if (!is_postgres_uri(uri))
-        return uri;
-    static const QRegularExpression user_info(QStringLiteral("^(postgres(?:ql)?://[^/@?]*?:)[^/@?]*@"));
-    static const QRegularExpression parameter(QStringLiteral("([?&]password=)[^&]*"));
-    QString out = uri;
-    out.replace(user_info, QStringLiteral("\\1***@"));
-    out.replace(parameter, QStringLiteral("\\1***"));
-    return out;
-}
-
-QByteArray postgres_placeholders(const QByteArray &sql, int *count)
-{
-    QByteArray out;
-    out.reserve(sql.size() + 16);
-    int highest = 0;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const char c = sql[i];
-        if (c == '\'' || c == '"') {
-            // Quoted text and names pass unchanged; a doubled quote stays inside.
-            out += c;
-            for (++i; i < sql.size(); ++i) {
-                out += sql[i];
-                if (sql[i] == c) {
-                    if (i + 1 < sql.size() && sql[i + 1] == c)
-                        out += sql[++i];
-                    else
-                        break;
-                }
-            }
-            continue;
-        }
-        if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-            const qsizetype end = sql.indexOf('\n', i);
-            const qsizetype stop = end < 0 ? sql.size() : end;
-            out += sql.mid(i, stop - i);
-            i = stop - 1;
-            continue;
-        }
-        if (c != '?') {
-            out += c;
-            continue;
-        }
-        // "?N" is number N; a bare "?" is one past the highest so far, as
-        // SQLite numbers them.
-        qsizetype j = i + 1;
-        int number = 0;
-        while (j < sql.size() && sql[j] >= '0' && sql[j] <= '9' && number < 100000)
-            number = number * 10 + (sql[j++] - '0');
-        if (j == i + 1)
-            number = highest + 1;
-        highest = std::max(highest, number);
-        out += '$';
-        out += QByteArray::number(number);
-        i = j - 1;
-    }
-    if (count)
-        *count = highest;
-    return out;
-}
+using postgres::one_line;
+using postgres::PostgresConnection;
 
 std::unique_ptr<Connection> open_postgres(const QString &uri, QString *error)
 {
