@@ -50,9 +50,4 @@ private:
     QVarLengthArray<QStringView, 16> fields_;
 };
 
-// read_records on views: record k is the text between the first "{k}" and
-// the first "{/k}" of the payload, empty when a mark is missing; a count of
-// 0 or less gives no records.
-QList<QStringView> read_record_views(int count, QStringView payload);
-
 } // namespace dk

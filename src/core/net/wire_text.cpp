@@ -47,9 +47,9 @@ QStringList split_fields(QStringView text, QStringView separators)
     return fields;
 }
 
-QStringList read_records(int count, QStringView payload)
+QList<QStringView> read_record_views(int count, QStringView payload)
 {
-    QStringList records;
+    QList<QStringView> records;
     if (count <= 0)
         return records;
     // No payload of n characters holds more than n / 7 whole records ("{k}"
@@ -57,29 +57,30 @@ QStringList read_records(int count, QStringView payload)
     // empty record, which every handler treats as a short record.
     const qsizetype n = payload.size();
     count = int(std::min<qint64>(count, n / 7 + 1));
-    // One pass notes the first occurrence of every "{k}" and "{/k}" with k in
-    // range, so a large broadcast costs one scan instead of one per record.
-    // Only canonical decimals count ("{01}" is not the mark of record 1).
     struct Marks {
         qsizetype open_end = -1;
         qsizetype close_start = -1;
     };
+    // One pass notes the first occurrence of every "{k}" and "{/k}" with k in
+    // range, so a large broadcast costs one scan instead of one per record.
+    // Only canonical decimals count ("{01}" is not the mark of record 1).
     QList<Marks> marks(count + 1);
+    const char16_t *p = payload.utf16();
     for (qsizetype i = 0; i < n; ++i) {
-        if (payload[i] != u'{')
+        if (p[i] != u'{')
             continue;
         qsizetype j = i + 1;
-        const bool closing = j < n && payload[j] == u'/';
+        const bool closing = j < n && p[j] == u'/';
         if (closing)
             ++j;
-        if (j >= n || payload[j] < u'1' || payload[j] > u'9')
+        if (j >= n || p[j] < u'1' || p[j] > u'9')
             continue;
         qint64 k = 0;
-        while (j < n && payload[j] >= u'0' && payload[j] <= u'9' && k <= count) {
-            k = k * 10 + (payload[j].unicode() - u'0');
+        while (j < n && p[j] >= u'0' && p[j] <= u'9' && k <= count) {
+            k = k * 10 + (p[j] - u'0');
             ++j;
         }
-        if (j >= n || payload[j] != u'}' || k > count)
+        if (j >= n || p[j] != u'}' || k > count)
             continue;
         Marks &m = marks[qsizetype(k)];
         if (closing) {
@@ -93,10 +94,20 @@ QStringList read_records(int count, QStringView payload)
     for (int k = 1; k <= count; ++k) {
         const Marks &m = marks[k];
         if (m.open_end < 0 || m.close_start < m.open_end)
-            records.append(QString());
+            records.append(QStringView());
         else
-            records.append(payload.mid(m.open_end, m.close_start - m.open_end).toString());
+            records.append(payload.mid(m.open_end, m.close_start - m.open_end));
     }
+    return records;
+}
+
+QStringList read_records(int count, QStringView payload)
+{
+    QStringList records;
+    const QList<QStringView> views = read_record_views(count, payload);
+    records.reserve(views.size());
+    for (QStringView v : views)
+        records.append(v.toString());
     return records;
 }
 

@@ -32,6 +32,9 @@ QStringList split_fields(QStringView text, QStringView separators = kLineSeparat
 // the first "{/k}" of the payload; a missing mark gives an empty record.
 // A count of 0 or less gives no records.
 QStringList read_records(int count, QStringView payload);
+// The same records as views into the payload, which must outlive them: the
+// big broadcasts carry thousands of records.
+QList<QStringView> read_record_views(int count, QStringView payload);
 
 // The text between the first "<tag>" and the first "</tag>" that follows it;
 // empty when either is missing.
