@@ -105,8 +105,13 @@ private Q_SLOTS:
         // Round 1 lands on 17 (black): anna's straight pays 35:1, bruno's red loses.
         QCOMPARE(h.bet(a, 1, 2000, "<17>25</17>"), QStringLiteral("0"));
         QCOMPARE(h.bet(b, 1, 2000, "<145>100</145>"), QStringLiteral("0"));
-        Harness::settle();
-        const QList<QStringList> bets = WireClient::records(c->take(u"qz_broadcast_players_bets"), 1);
+        // The two bets may leave in one batch or in two, depending on when the batch timer fires.
+        QList<QStringList> bets;
+        QVERIFY(QTest::qWaitFor([&] {
+            for (const QStringList &line : c->take_all(u"qz_broadcast_players_bets"))
+                bets += WireClient::records(line, 1);
+            return bets.size() >= 2;
+        }));
         QCOMPARE(bets.size(), 2);
         QCOMPARE(bets[0].mid(0, 3), (QStringList{"anna", "r5", "<17>25</17>"}));
         QVERIFY(bets[0][3].toDouble() > double(h.server.game().stamp_floor()));
