@@ -179,7 +179,8 @@ void settle_room(benchmark::State &state, Engine engine)
                     sold.append({s.int64(0), accounts[k], referrers[k % 10], 500});
                     ++k;
                 });
-            if (!ok || !tx.commit()) {
+            dk::srv::Statement open = db.prepare("INSERT INTO open_rooms (game_id, room) VALUES (?, 'r5')");
+            if (!ok || !open.bind(1, game_id).run() || !tx.commit()) {
                 state.SkipWithError("tickets not written");
                 return;
             }

@@ -251,6 +251,11 @@ int import_sqlite(const QString &file, const QString &target, QString *message)
     }
     if (!copy.account_references())
         return say(1, QStringLiteral("the copy failed, nothing was kept: %1").arg(copy.error()));
+    // The rooms with tickets still held come from the tickets themselves: a
+    // file of an earlier version has no list of them.
+    if (!db.exec_script("INSERT INTO open_rooms (game_id, room) SELECT DISTINCT game_id, room FROM tickets "
+                        "WHERE status = 0"))
+        return say(1, QStringLiteral("the copy failed, nothing was kept: %1").arg(db.last_error()));
     if (!tx.commit())
         return say(1, QStringLiteral("the copy failed, nothing was kept: %1").arg(db.last_error()));
     return say(0, QStringLiteral("copied %1 into %2: %3").arg(file, shown, copied.join(QStringLiteral(", "))));

@@ -37,6 +37,12 @@ Bank::Buy Bank::buy_ticket(qint64 account_id, const QString &game_id, const QStr
             return Buy::Failed;
         id = ins.int64(0);
     }
+    {
+        // The room may hold tickets now: a restart finds them through it.
+        Statement open = db_.prepare("INSERT INTO open_rooms (game_id, room) VALUES (?, ?) ON CONFLICT DO NOTHING");
+        if (!open.bind(1, game_id).bind(2, room).run())
+            return Buy::Failed;
+    }
     if (!tx.commit())
         return Buy::Failed;
     if (ticket_id)
@@ -81,20 +87,30 @@ int Bank::refund_all_held()
     QMap<qint64, std::pair<qint64, qint64>> back; // account: tokens, Fun Room units
     int held = 0;
     {
-        Statement s = db_.prepare("SELECT account_id, price_cents, fun_units FROM tickets WHERE status = 0");
+        Statement s = db_.prepare("SELECT t.account_id, t.price_cents, t.fun_units FROM open_rooms o JOIN tickets t "
+                                  "ON t.game_id = o.game_id AND t.room = o.room WHERE t.status = 0");
         while (s.next()) {
             auto &b = back[s.int64(0)];
             b.first += s.int64(1);
             b.second += s.int64(2);
             ++held;
         }
-        if (s.failed() || held == 0)
+        if (s.failed())
             return 0;
     }
-    {
-        Statement mark = db_.prepare("UPDATE tickets SET status = 1, closed_at = ? WHERE status = 0");
+    if (held > 0) {
+        Statement mark = db_.prepare("UPDATE tickets SET status = 1, closed_at = ? WHERE status = 0 AND "
+                                     "(game_id, room) IN (SELECT game_id, room FROM open_rooms)");
         if (!mark.bind(1, now_text()).run() || db_.changes() != held)
             return 0;
+    }
+    // Every room is closed now, those of earlier games whose last tickets
+    // were refunded one by one too.
+    if (!db_.exec_script("DELETE FROM open_rooms"))
+        return 0;
+    if (held == 0) {
+        tx.commit();
+        return 0;
     }
     const QList<qint64> accounts = back.keys();
     const RowBatch credit{"UPDATE accounts SET deposits_cents = deposits_cents + v.column2, fun_credit = fun_credit + "
@@ -136,7 +152,13 @@ bool Bank::record_room(const RoomResult &r)
             s.bind_null(base).bind_null(base + 1).bind_null(base + 2).bind_null(base + 3);
         }
     }
-    return s.run();
+    if (!s.run())
+        return false;
+    // A room recorded with no ticket held is closed; one whose refunds
+    // failed stays open, for the next start to refund.
+    Statement closed = db_.prepare("DELETE FROM open_rooms WHERE game_id = ?1 AND room = ?2 AND NOT EXISTS (SELECT 1 "
+                                   "FROM tickets WHERE game_id = ?1 AND room = ?2 AND status = 0)");
+    return closed.bind(1, r.game_id).bind(2, r.room).run();
 }
 
 bool Bank::settle_room(const RoomResult &r, const QList<qint64> &ticket_ids, bool fun_room)
@@ -217,14 +239,14 @@ bool Bank::pay_referral_shares(const QList<ReferralShare> &shares, const QString
     after.reserve(shares.size());
     for (const ReferralShare &share : shares)
         after.append(balance[share.referrer_id] += share.amount);
-    const RowBatch rows{"INSERT INTO referral_earnings (referrer_id, player_id, ticket_id, ticket_price_cents, "
-                        "balance_after_cents, earnings_cents, created_at) VALUES ",
-                        "(?, ?, ?, ?, ?, ?, ?)", "", 0, 7};
-    return run_batch(db_, rows, shares.size(), {}, [&](Statement &s, int at, qsizetype i) {
-        const ReferralShare &share = shares[i];
-        s.bind(at, share.referrer_id).bind(at + 1, share.player_id).bind(at + 2, share.ticket_id);
-        s.bind(at + 3, share.ticket_price).bind(at + 4, after[i]).bind(at + 5, share.amount).bind(at + 6, now);
-    });
+    return db_.insert_rows("referral_earnings",
+                           "referrer_id, player_id, ticket_id, ticket_price_cents, balance_after_cents, "
+                           "earnings_cents, created_at",
+                           7, shares.size(), [&](Statement &s, qsizetype i) {
+                               const ReferralShare &share = shares[i];
+                               s.bind(1, share.referrer_id).bind(2, share.player_id).bind(3, share.ticket_id);
+                               s.bind(4, share.ticket_price).bind(5, after[i]).bind(6, share.amount).bind(7, now);
+                           });
 }
 
 Balances Bank::balances(qint64 account_id)
@@ -419,7 +441,8 @@ Books Bank::books()
         b.system = s.next() ? s.int64(0) : 0;
     }
     {
-        Statement s = db_.prepare("SELECT coalesce(sum(price_cents), 0) FROM tickets WHERE status = 0");
+        Statement s = db_.prepare("SELECT coalesce(sum(t.price_cents), 0) FROM open_rooms o JOIN tickets t "
+                                  "ON t.game_id = o.game_id AND t.room = o.room WHERE t.status = 0");
         b.held = s.next() ? s.int64(0) : 0;
     }
     return b;

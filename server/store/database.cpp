@@ -167,6 +167,35 @@ Statement Database::prepare(const char *sql)
     return prepare(QByteArray(sql));
 }
 
+bool Database::insert_rows(const char *table, const char *columns, int column_count, qsizetype rows,
+                           const std::function<void(Statement &, qsizetype row)> &bind_row)
+{
+    if (!connection_)
+        return false;
+    if (std::unique_ptr<PreparedStatement> copy = connection_->start_copy(column_count)) {
+        for (qsizetype i = 0; i < rows; ++i) {
+            Statement row(this, copy.get());
+            bind_row(row, i);
+            row.run();
+        }
+        if (rows == 0 || connection_->end_copy(*copy, table, columns))
+            return true;
+        statement_failed("copy", true);
+        return false;
+    }
+    QByteArray sql = QByteArray("INSERT INTO ") + table + " (" + columns + ") VALUES (";
+    for (int i = 0; i < column_count; ++i)
+        sql += i == 0 ? "?" : ", ?";
+    sql += ')';
+    for (qsizetype i = 0; i < rows; ++i) {
+        Statement row = prepare(sql);
+        bind_row(row, i);
+        if (!row.run())
+            return false;
+    }
+    return true;
+}
+
 bool Database::exec_script(const char *sql)
 {
     return connection_ && connection_->exec(sql);

@@ -71,6 +71,11 @@ public:
     // Statements are prepared once per SQL text and reused.
     Statement prepare(const char *sql);
     Statement prepare(const QByteArray &sql);
+    // Many new rows of one table in one go: bind_row binds row `row`'s
+    // values, from 1 in the order of the columns. On PostgreSQL one COPY;
+    // on SQLite one prepared INSERT per row, which is what it does fastest.
+    bool insert_rows(const char *table, const char *columns, int column_count, qsizetype rows,
+                     const std::function<void(Statement &, qsizetype row)> &bind_row);
     // Fixed SQL without values only: schema, pragmas.
     bool exec_script(const char *sql);
     bool has_table(const QString &name);

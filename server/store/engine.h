@@ -70,6 +70,16 @@ public:
     virtual bool commit() = 0;
     virtual void rollback() = 0;
 
+    // Many new rows of one table at once: a statement whose every run()
+    // takes one row (its values bound from 1, in the order of the columns),
+    // then the call that stores them all. nullptr: the engine has no faster
+    // way than one INSERT per row.
+    virtual std::unique_ptr<PreparedStatement> start_copy(int column_count) { return nullptr; }
+    virtual bool end_copy(PreparedStatement &rows, const QByteArray &table, const QByteArray &columns)
+    {
+        return false;
+    }
+
     // Rows changed by the last statement that wrote (0 when it failed).
     virtual qint64 changes() = 0;
     virtual qint64 last_insert_id() = 0;

@@ -259,6 +259,58 @@ public:
             PQclear(PQexec(pg_, "ROLLBACK"));
     }
 
+    std::unique_ptr<PreparedStatement> start_copy(int column_count) override
+    {
+        return std::make_unique<CopyRows>(column_count);
+    }
+    // COPY is no statement of the pipeline: the pipeline is left for it and
+    // taken up again for the rest of the transaction.
+    bool end_copy(PreparedStatement &gathered, const QByteArray &table, const QByteArray &columns) override
+    {
+        const auto &rows = static_cast<const CopyRows &>(gathered);
+        const bool resume = pipelined_;
+        if (transaction_lost())
+            return false;
+        bool ok = !rows.bad_text();
+        if (!ok)
+            error_ = QStringLiteral("a text value holds a NUL character");
+        if (ok) {
+            const QByteArray sql = "COPY " + table + " (" + columns + ") FROM STDIN";
+            PGresult *r = PQexec(pg_, sql.constData());
+            ok = PQresultStatus(r) == PGRES_COPY_IN;
+            if (!ok)
+                fail_with(r);
+            PQclear(r);
+        }
+        if (ok) {
+            const QByteArray &data = rows.rows();
+            if (PQputCopyData(pg_, data.constData(), int(data.size())) != 1 || PQputCopyEnd(pg_, nullptr) != 1) {
+                ok = false;
+                fail(one_line(PQerrorMessage(pg_)));
+            }
+            while (PGresult *r = PQgetResult(pg_)) {
+                const ExecStatusType status = PQresultStatus(r);
+                if (status == PGRES_COMMAND_OK) {
+                    changes_ = std::strtoll(PQcmdTuples(r), nullptr, 10);
+                } else {
+                    ok = false;
+                    fail_with(r);
+                }
+                PQclear(r);
+                if (status == PGRES_COPY_IN) // the end never arrived: the connection is gone
+                    break;
+            }
+        }
+        if (!ok) {
+            failed_in_pipeline_ = true;
+            changes_ = 0;
+            return false;
+        }
+        if (resume && PQenterPipelineMode(pg_) == 1)
+            pipelined_ = true;
+        return true;
+    }
+
     qint64 changes() override
     {
         drain();

@@ -18,6 +18,39 @@ namespace dk::srv::postgres {
 
 class PostgresConnection;
 
+// Rows in the text format of COPY ... FROM STDIN, gathered one run() at a
+// time: the fastest way into a table PostgreSQL has, one statement for all.
+class CopyRows final : public PreparedStatement {
+public:
+    explicit CopyRows(int column_count)
+        : fields_(std::size_t(column_count), QByteArrayLiteral("\\N"))
+    {}
+
+    void bind(int index, qint64 value) override { field(index) = QByteArray::number(value); }
+    void bind(int index, const QString &value) override;
+    void bind_blob(int index, const QByteArray &value) override;
+    void bind_null(int index) override { field(index) = QByteArrayLiteral("\\N"); }
+    Step step() override;
+    qint64 int64(int) const override { return 0; }
+    QString text(int) const override { return {}; }
+    QByteArray blob(int) const override { return {}; }
+    bool is_null(int) const override { return true; }
+    void reset() override;
+
+    const QByteArray &rows() const { return rows_; }
+    qsizetype row_count() const { return row_count_; }
+    // A text value held a NUL character, which no PostgreSQL text can hold.
+    bool bad_text() const { return bad_text_; }
+
+private:
+    QByteArray &field(int index) { return fields_[std::size_t(index - 1)]; }
+
+    std::vector<QByteArray> fields_;
+    QByteArray rows_;
+    qsizetype row_count_ = 0;
+    bool bad_text_ = false;
+};
+
 class PostgresStatement final : public PreparedStatement {
 public:
     PostgresStatement(PostgresConnection &connection, QByteArray name, int params)

@@ -1,4 +1,5 @@
 #include "server/store/engine_postgres.h"
+#include "server/store/postgres_statement.h"
 
 #include <QRegularExpression>
 
@@ -71,4 +72,61 @@ QByteArray postgres_placeholders(const QByteArray &sql, int *count)
     return out;
 }
 
+namespace postgres {
+
+void CopyRows::bind(int index, const QString &value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    if (utf8.contains('\0'))
+        bad_text_ = true;
+    // The format's own characters, escaped: a tab or a line break inside a
+    // value would start a new column or a new row.
+    QByteArray &out = field(index);
+    out.clear();
+    out.reserve(utf8.size());
+    for (const char c : utf8) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+void CopyRows::bind_blob(int index, const QByteArray &value)
+{
+    // bytea's hex form, its backslash escaped for the format.
+    field(index) = "\\\\x" + value.toHex();
+}
+
+PreparedStatement::Step CopyRows::step()
+{
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        if (i > 0)
+            rows_ += '\t';
+        rows_ += fields_[i];
+    }
+    rows_ += '\n';
+    ++row_count_;
+    return Step::Done;
+}
+
+void CopyRows::reset()
+{
+    for (QByteArray &f : fields_)
+        f = QByteArrayLiteral("\\N");
+}
+
+} // namespace postgres
 } // namespace dk::srv

@@ -177,13 +177,37 @@ ALTER TABLE referral_earnings DROP CONSTRAINT IF EXISTS referral_earnings_referr
     DROP CONSTRAINT IF EXISTS referral_earnings_ticket_id_fkey;
 )SQL";
 
+// A room's settlement marks its thousand tickets settled at once. With an
+// index over the held tickets alone, every such row leaves that index, and
+// PostgreSQL writes each one anew with entries in every index of the table:
+// that was most of a settlement's cost. Rooms with tickets that may still be
+// held are now listed on their own (a ticket's purchase lists its room; a
+// room leaves the list once recorded with none held), so the tickets are
+// found through their room and no index looks at a ticket's status. On
+// PostgreSQL the settled rows then stay on their pages, in place, for which
+// each page keeps room for a second version of its rows.
+constexpr const char *kVersion3 = R"SQL(
+CREATE TABLE IF NOT EXISTS open_rooms (
+    game_id TEXT NOT NULL,
+    room TEXT NOT NULL,
+    PRIMARY KEY (game_id, room)
+);
+INSERT INTO open_rooms (game_id, room) SELECT DISTINCT game_id, room FROM tickets WHERE status = 0;
+DROP INDEX IF EXISTS tickets_held;
+CREATE INDEX IF NOT EXISTS tickets_room ON tickets(game_id, room);
+)SQL";
+
+constexpr const char *kVersion3Postgres = R"SQL(
+ALTER TABLE tickets SET (fillfactor = 40);
+)SQL";
+
 // Step N brings version N - 1 to version N: its SQL for both engines, then
 // what PostgreSQL alone needs.
 struct Step {
     const char *sql;
     const char *postgres = nullptr;
 };
-constexpr Step kSteps[kSchemaVersion] = {{kVersion1}, {kVersion2, kVersion2Postgres}};
+constexpr Step kSteps[kSchemaVersion] = {{kVersion1}, {kVersion2, kVersion2Postgres}, {kVersion3, kVersion3Postgres}};
 
 QByteArray spelled(const char *sql, const SchemaWords &words)
 {

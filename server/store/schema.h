@@ -9,7 +9,7 @@ class Database;
 
 // The schema this build writes. Version 1 is the layout of the first SQLite
 // files; every later version is a step from the one before.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 // Creates every table on first start and brings a database of an earlier
 // version up to date, each step in one transaction. Refuses a database of a

@@ -111,6 +111,7 @@ private Q_SLOTS:
         QTest::newRow("negative number") << "n" << QVariant(qint64(-5));
         QTest::newRow("text") << "t" << QVariant(QStringLiteral("o'neil \"q\" ünïcødé € 💰 ^&~{}"));
         QTest::newRow("empty text") << "t" << QVariant(QString(""));
+        QTest::newRow("text of a row format") << "t" << QVariant(QStringLiteral("a\tb\nc\rd \\N \\ \\x00 end\\"));
         QTest::newRow("null") << "t" << QVariant();
         QTest::newRow("bytes") << "b" << QVariant(QByteArray("\0\x01\xff\\x'00", 8));
         QTest::newRow("no bytes") << "b" << QVariant(QByteArray(""));
@@ -124,8 +125,7 @@ private Q_SLOTS:
         const QByteArray table =
             QByteArray("CREATE TABLE scratch (n BIGINT, t TEXT, b ") + s.db.schema_words().blob + ")";
         QVERIFY(s.db.exec_script(table.constData()));
-        {
-            Statement ins = s.db.prepare(QByteArray("INSERT INTO scratch (") + column.toLatin1() + ") VALUES (?)");
+        const auto bind = [&](Statement &ins) {
             if (!value.isValid())
                 ins.bind_null(1);
             else if (column == u"n")
@@ -134,18 +134,31 @@ private Q_SLOTS:
                 ins.bind(1, value.toString());
             else
                 ins.bind_blob(1, value.toByteArray());
+        };
+        {
+            Statement ins = s.db.prepare(QByteArray("INSERT INTO scratch (") + column.toLatin1() + ") VALUES (?)");
+            bind(ins);
             QVERIFY(ins.run());
         }
+        // The same value once more, as rows of many are written (a COPY on PostgreSQL).
+        {
+            Transaction tx(s.db);
+            const QByteArray name = column.toLatin1();
+            QVERIFY(s.db.insert_rows("scratch", name.constData(), 1, 2, [&](Statement &ins, qsizetype) { bind(ins); }));
+            QVERIFY(tx.commit());
+        }
         Statement read = s.db.prepare("SELECT n, t, b FROM scratch");
-        QVERIFY(read.next());
         const int c = column == u"n" ? 0 : column == u"t" ? 1 : 2;
-        QCOMPARE(read.is_null(c), !value.isValid());
-        if (c == 0)
-            QCOMPARE(read.int64(0), value.toLongLong());
-        else if (c == 1 && value.isValid())
-            QCOMPARE(read.text(1), value.toString());
-        else if (c == 2)
-            QCOMPARE(read.blob(2), value.toByteArray());
+        for (int row = 0; row < 3; ++row) {
+            QVERIFY(read.next());
+            QCOMPARE(read.is_null(c), !value.isValid());
+            if (c == 0)
+                QCOMPARE(read.int64(0), value.toLongLong());
+            else if (c == 1 && value.isValid())
+                QCOMPARE(read.text(1), value.toString());
+            else if (c == 2)
+                QCOMPARE(read.blob(2), value.toByteArray());
+        }
         QVERIFY(!read.next());
     }
 
@@ -159,6 +172,15 @@ private Q_SLOTS:
         const bool stored = s.accounts.update_profile(anna, QString(), note);
         QCOMPARE(stored, s.db.engine() == Engine::Sqlite);
         QCOMPARE(s.accounts.by_id(anna)->note, stored ? note : QString());
+        // Rows written many at once alike: the whole transaction is refused.
+        QVERIFY(s.db.exec_script("CREATE TABLE scratch (t TEXT)"));
+        {
+            Transaction tx(s.db);
+            const bool written =
+                s.db.insert_rows("scratch", "t", 1, 1, [&](Statement &ins, qsizetype) { ins.bind(1, note); });
+            QCOMPARE(written && tx.commit(), stored);
+        }
+        QCOMPARE(one_number(s.db, "SELECT count(*) FROM scratch"), qint64(stored ? 1 : 0));
     }
 
     void a_transaction_with_a_failure_keeps_nothing()
@@ -236,10 +258,19 @@ private Q_SLOTS:
                 QCOMPARE(s.bank.buy_ticket(p, QStringLiteral("g2"), QStringLiteral("r25"), 2500, false, 0, 0, nullptr),
                          Bank::Buy::Ok);
         }
+        // A room recorded while its tickets are still held (their refunds
+        // failed) keeps them held, in the books and for the restart.
+        RoomResult canceled;
+        canceled.game_id = QStringLiteral("g2");
+        canceled.room = QStringLiteral("r25");
+        canceled.status = QStringLiteral("3");
+        canceled.mode = QStringLiteral("0");
+        QVERIFY(s.bank.record_room(canceled));
         QCOMPARE(s.bank.books().held, qint64(70 * 500 + 35 * 2500));
         QCOMPARE(s.bank.refund_all_held(), 175);
         QCOMPARE(s.bank.refund_all_held(), 0);
         QCOMPARE(s.bank.books().held, qint64(0));
+        QCOMPARE(one_number(s.db, "SELECT count(*) FROM open_rooms"), qint64(0));
         QCOMPARE(s.bank.books().total(), books);
         for (qint64 p : players) {
             QCOMPARE(s.bank.balances(p).deposits, qint64(10000));
@@ -298,6 +329,7 @@ private Q_SLOTS:
         QCOMPARE(after.total(), before.total());
         QCOMPARE(after.held, qint64(0));
         QCOMPARE(one_number(s.db, "SELECT count(*) FROM tickets WHERE status = 2"), qint64(tickets));
+        QCOMPARE(one_number(s.db, "SELECT count(*) FROM open_rooms"), qint64(0));
         QCOMPARE(one_number(s.db, "SELECT count(*) FROM referral_earnings"), qint64(r.payout.referral_shares.size()));
         QCOMPARE(one_number(s.db, "SELECT count(*) FROM winnings"), qint64(r.payout.prizes.size()));
         for (qint64 referrer : {rita, remo}) {

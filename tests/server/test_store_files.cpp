@@ -23,7 +23,8 @@ int mode_of(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
-// A file as the first servers left it: their layout and one player with money.
+// A file as the first servers left it: their layout and one player with money
+// and a ticket held.
 bool write_first_layout(const QString &path)
 {
     const QString source = qEnvironmentVariable("DK_SOURCE_DIR"); // set by CTest
@@ -36,7 +37,9 @@ bool write_first_layout(const QString &path)
     return db.open(path, &error) && db.exec_script(fixture.readAll().constData()) &&
            db.exec_script("INSERT INTO accounts (name, serial, password_hash, email, deposits_cents, winnings_cents, "
                           "registered_at, last_seen) VALUES ('anna', 'SERIAL1', 'hash', 'Anna@Example.org', 1234, 56, "
-                          "'2024-01-01 10:00:00', '2024-01-02 10:00:00')");
+                          "'2024-01-01 10:00:00', '2024-01-02 10:00:00'); "
+                          "INSERT INTO tickets (account_id, game_id, room, price_cents, fun_units, status, created_at) "
+                          "VALUES (1, 'g1', 'r5', 500, 0, 0, '2024-01-02 10:00:00')");
 }
 
 } // namespace
@@ -106,6 +109,10 @@ private Q_SLOTS:
         bruno.serial = QStringLiteral("SERIAL2");
         bruno.password_hash = QStringLiteral("hash");
         QCOMPARE(accounts.create(bruno), anna->id + 1);
+        // Its held ticket is found after the move to the rooms list, and refunded at a start.
+        QCOMPARE(Bank(db).books().held, qint64(500));
+        QCOMPARE(Bank(db).refund_all_held(), 1);
+        QCOMPARE(Bank(db).balances(anna->id).deposits, qint64(1734));
     }
 
     void a_file_that_is_no_database_is_refused()
