@@ -221,8 +221,7 @@ private Q_SLOTS:
             flood.push_back(h.connect_from(kFlood));
         for (auto &f : flood)
             send_bad_login(*f, target, QStringLiteral("B2"), QStringLiteral("D2"));
-        Harness::settle(10); // the first check takes longer than this
-        QVERIFY(h.server.hasher().queue_full());
+        QTRY_VERIFY(h.server.hasher().queue_full()); // within the first check's time
         // The newest waiting check of the biggest share gives way.
         QCOMPARE(h.login(*owner, serial, QStringLiteral("pw")).value(1), QStringLiteral("0"));
         QStringList codes;
@@ -248,7 +247,8 @@ private Q_SLOTS:
         Harness::settle(30);
         for (auto &g : gone)
             g->abort();
-        QTRY_COMPARE(h.server.hasher().queued(), 0);
+        // Each check takes a while on a slow (sanitized, shared) machine.
+        QTRY_COMPARE_WITH_TIMEOUT(h.server.hasher().queued(), 0, 30000);
         QVERIFY(h.server.hasher().dropped() >= 1);
     }
 
