@@ -24,9 +24,7 @@
 #include "silent_desktop.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
 
-#include <QElapsedTimer>
 #include <QApplication>
 #include <QFile>
 #include <QTabWidget>
@@ -358,8 +356,7 @@ void BM_FullHouseRoundWinners(benchmark::State &state)
 BENCHMARK(BM_FullHouseRoundWinners)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The close of a round at the full house, as the server sends it: the stop,
-// the number's announcement, then every player among the winners. The first
-// close of a game is measured apart, the others after it.
+// the number's announcement, then every player among the winners.
 void BM_FullHouseRoundClose(benchmark::State &state)
 {
     FullHouse h;
@@ -378,18 +375,12 @@ void BM_FullHouseRoundClose(benchmark::State &state)
         const QString line = test::broadcast(QStringLiteral("qz_broadcast_round_winners"), records);
         h.c.play(QStringLiteral("qz_round_start&%1").arg(round));
         state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
         h.c.play(QStringLiteral("qz_round_stop&%1&%2").arg(round).arg(round % 37));
-        const qint64 a = t.nsecsElapsed();
         h.c.play(QStringLiteral("qz_before_round_winners&%1").arg(round));
-        const qint64 b = t.nsecsElapsed();
         h.c.play(line);
-        const qint64 c = t.nsecsElapsed();
-        std::fprintf(stderr, "round %d: stop %.2f before %.2f winners %.2f ms\n", round, a / 1e6, (b - a) / 1e6, (c - b) / 1e6);
     }
 }
-BENCHMARK(BM_FullHouseRoundClose)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_FullHouseRoundClose)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Every player's bets of a round in one broadcast, one to three bets each.
 void BM_FullHousePlayersBets(benchmark::State &state)

@@ -30,11 +30,23 @@ namespace dk {
 
 namespace {
 
-qint64 process_cpu_ns()
+qint64 cpu_ns(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+qint64 process_cpu_ns()
+{
+    return cpu_ns(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+// The probe's timer runs on the window thread: its CPU time is the client's
+// own work, apart from the time the system gave other programs.
+qint64 window_thread_cpu_ns()
+{
+    return cpu_ns(CLOCK_THREAD_CPUTIME_ID);
 }
 
 QString ms(qint64 ns)
@@ -287,15 +299,19 @@ void StallProbe::start_measuring()
     });
     table_clock_.start();
     last_tick_ns_ = 0;
+    last_tick_cpu_ns_ = window_thread_cpu_ns();
     tick_timer_.start();
 }
 
 void StallProbe::tick()
 {
     const qint64 now = table_clock_.nsecsElapsed();
+    const qint64 cpu = window_thread_cpu_ns();
     gaps_ns_.push_back(now - last_tick_ns_);
+    longest_work_ns_ = std::max(longest_work_ns_, cpu - last_tick_cpu_ns_);
     if (now - last_tick_ns_ > longest_gap_ns_) {
         longest_gap_ns_ = now - last_tick_ns_;
+        longest_gap_work_ns_ = cpu - last_tick_cpu_ns_;
         const qsizetype n = lines_in_gap_.size();
         longest_gap_lines_ = n == 0 ? QStringLiteral("no line from the server")
                                     : QStringList(lines_in_gap_.mid(0, 6)).join(u", ") +
@@ -303,6 +319,7 @@ void StallProbe::tick()
     }
     lines_in_gap_.clear();
     last_tick_ns_ = now;
+    last_tick_cpu_ns_ = cpu;
 }
 
 void StallProbe::finish()
@@ -337,10 +354,11 @@ void StallProbe::finish()
     }
     const qint64 longest = gaps.empty() ? 0 : gaps.back();
     say(QStringLiteral("%1 s at the table, %2 ticks of the 1 ms probe, the longest gap ending %3 s in, "
-                       "while the client handled: %4")
+                       "%4 ms of it the window thread's own work, while the client handled: %5")
             .arg(wall / 1000000000)
             .arg(gaps.size())
-            .arg(QString::number(double(longest_at) / 1e9, 'f', 1), longest_gap_lines_));
+            .arg(QString::number(double(longest_at) / 1e9, 'f', 1), ms(longest_gap_work_ns_), longest_gap_lines_));
+    say(QStringLiteral("the window thread's longest own work between two ticks: %1 ms").arg(ms(longest_work_ns_)));
     say(QStringLiteral("longest stall %1 ms, p99 %2 ms, CPU %3 % of one core")
             .arg(ms(longest), ms(p99), QString::number(wall > 0 ? 100.0 * double(cpu) / double(wall) : 0.0, 'f', 1)));
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });

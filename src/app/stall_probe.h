@@ -28,7 +28,8 @@ class Client;
 // the table's first frame (its opening is the player's own doing) to the
 // game's published numbers it measures the event loop: a 1 ms timer notes
 // every gap between its ticks, which is as long as the loop was busy (or
-// the process not running). At the game's end it prints
+// the process not running; the window thread's CPU time in each gap tells
+// the two apart). At the game's end it prints
 //   client: longest stall N ms, p99 M ms, CPU P % of one core
 // where p99 is weighted by time (99 % of the time at the table was spent in
 // gaps no longer than M ms), and the CPU is the whole process's over that
@@ -84,6 +85,9 @@ private:
     QStringList lines_in_gap_;
     QString longest_gap_lines_;
     qint64 longest_gap_ns_ = -1;
+    qint64 longest_gap_work_ns_ = 0;
+    qint64 longest_work_ns_ = 0;
+    qint64 last_tick_cpu_ns_ = 0;
 };
 
 } // namespace dk

@@ -4,13 +4,18 @@
 // signals alone) is what reading the list anew shows, a running room's list
 // is in the leader order a whole sort gives, and the leaders, the rank and
 // the neighbours are those of the list. Also: a broadcast never makes a list
-// view start over (its selection stays with its player), and a log behind
-// another tab catches up when its tab comes to the front.
+// view start over (its selection stays with its player), a log behind
+// another tab catches up when its tab comes to the front, and the tabs are
+// not laid out (and painted) again for a label's new text.
 
 #include "game_session.h"
+#include "ui/game/room_tabs.h"
 #include "view_mirror.h"
 
 #include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QTabBar>
+#include <QVBoxLayout>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -209,6 +214,46 @@ private Q_SLOTS:
         // In front, a log takes its texts at once.
         QVERIFY(s.play(broadcast(QStringLiteral("qz_broadcast_exit_game_events"), {exit_record("j3", "r0")})));
         QVERIFY(log->toPlainText().endsWith(QStringLiteral("'j3' exit game.\n")));
+    }
+
+    // A label's new text inside a page leaves the tabs as they are (their bar
+    // is not painted again); a page that needs more room still gets it.
+    void the_room_tabs_lay_out_again_only_for_a_new_size()
+    {
+        QWidget window;
+        auto *outer = new QVBoxLayout(&window);
+        auto *tabs = new RoomTabs(&window);
+        outer->addWidget(tabs);
+        auto *page = new QWidget;
+        auto *inner = new QVBoxLayout(page);
+        auto *label = new QLabel(QStringLiteral("Balance: 2000"), page);
+        auto *grows = new QWidget(page);
+        inner->addWidget(label);
+        inner->addWidget(grows);
+        tabs->addTab(page, QStringLiteral("Room 5"));
+        window.resize(320, 240);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        struct Paints : QObject {
+            int n = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                n += e->type() == QEvent::Paint;
+                return false;
+            }
+        } bar_paints;
+        tabs->tabBar()->installEventFilter(&bar_paints);
+        QTest::qWait(50);
+        bar_paints.n = 0;
+
+        label->setText(QStringLiteral("Balance: 1995"));
+        QTest::qWait(50);
+        QCOMPARE(bar_paints.n, 0);
+        QCOMPARE(label->text(), QStringLiteral("Balance: 1995"));
+
+        grows->setMinimumSize(600, 400);
+        QTRY_VERIFY(window.minimumSize().width() >= 600);
+        QTRY_VERIFY(page->width() >= 600 && page->height() >= 400);
     }
 };
 

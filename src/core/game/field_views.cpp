@@ -10,7 +10,8 @@ namespace dk {
 
 namespace {
 
-// The characters that end a field unquoted: the separators, CR and LF. The
+// The characters that end a field unquoted (the separators, CR and LF) and
+// the quotes: one look-up per character tells whether it is any of them. The
 // protocol's separators are ASCII; any other is looked up the slow way.
 class Stops {
 public:
@@ -19,6 +20,8 @@ public:
     {
         mark(u'\r');
         mark(u'\n');
+        mark(u'\'');
+        mark(u'"');
         for (QChar c : separators) {
             if (c.unicode() < 128)
                 mark(c.unicode());
@@ -27,7 +30,8 @@ public:
         }
     }
 
-    bool stops(QChar c) const
+    // A separator, CR, LF or a quote.
+    bool marks(QChar c) const
     {
         const char16_t u = c.unicode();
         if (u < 128)
@@ -113,15 +117,17 @@ void FieldViews::split(QStringView text, QStringView separators)
             if (i >= n)
                 break;
             const QChar c = text[i];
+            if (!stops.marks(c)) {
+                ++i;
+                continue;
+            }
             if (c == u'\'' || c == u'"') {
                 // A quoted stretch runs to the same quote (or the end).
                 const qsizetype close = text.indexOf(c, i + 1);
                 i = close < 0 ? n : close + 1;
                 continue;
             }
-            if (stops.stops(c))
-                break;
-            ++i;
+            break;
         }
         if (i > start)
             fields_.append(text.mid(start, i - start));

@@ -104,6 +104,10 @@ RoomTab::RoomTab(UiContext &ctx, int room, QWidget *parent)
     QFont mono(QStringLiteral("Monospace"));
     mono.setStyleHint(QFont::TypeWriter);
     mono.setPointSize(9);
+    // A full house logs a thousand lines a round: Latin text in a fixed
+    // pitch gains nothing from shaping (no kerning, no ligatures), which
+    // was most of the cost of laying them out. Scripts that need it keep it.
+    mono.setStyleStrategy(QFont::PreferNoShaping);
     game_log->setFont(mono);
     btn_verify_game = new QPushButton(QStringLiteral("Verify"), pnl_game_log);
     btn_verify_game->setObjectName(QStringLiteral("btn_verify_game_") + code);

@@ -1,4 +1,5 @@
 #include "ui/game/rooms_view.h"
+#include "ui/game/room_tabs.h"
 
 #include "core/game/game_handlers.h"
 #include "core/game/game_state.h"
@@ -93,7 +94,7 @@ RoomsView::RoomsView(UiContext &ctx, QWidget *parent)
     left->addWidget(history, 1);
     pnl_left->hide();
 
-    pgc_rooms = new QTabWidget(this);
+    pgc_rooms = new RoomTabs(this);
     pgc_rooms->setObjectName(QStringLiteral("pgc_rooms"));
     for (int i = 0; i < kRoomCount; ++i) {
         tabs[std::size_t(i)] = new RoomTab(ctx, i, pgc_rooms);
@@ -181,7 +182,9 @@ void RoomsView::render_rooms()
         const RoomRecord &r = g.room(i);
         RoomTab *tab = tabs[std::size_t(i)];
         RoomInfoPanel *twin = twins[std::size_t(i)];
-        pgc_rooms->setTabVisible(i, r.tab_visible);
+        // Even unchanged, it lays the tab widget out and repaints all of it.
+        if (pgc_rooms->isTabVisible(i) != r.tab_visible)
+            pgc_rooms->setTabVisible(i, r.tab_visible);
         // A new caption lays the whole tab bar out again.
         const QString caption = room_info(i).tab_prefix.toString() + QString::number(r.shown_players);
         if (pgc_rooms->tabText(i) != caption)
