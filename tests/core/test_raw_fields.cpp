@@ -11,8 +11,6 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include <cstring>
-
 using namespace dk;
 
 namespace {
@@ -147,36 +145,19 @@ private Q_SLOTS:
         QFETCH(QByteArrayList, pieces);
         QFETCH(QByteArrayList, lines);
         QFETCH(QList<qsizetype>, dropped);
-        // From a device, from bytes given, and written straight into the
-        // reader's room (as a socket's read does), alike.
-        for (int way = 0; way < 3; ++way) {
-            LineReader reader(9);
-            QByteArrayList got;
-            QList<qsizetype> got_dropped;
-            for (const QByteArray &piece : pieces) {
-                if (way == 0) {
-                    QBuffer device;
-                    device.setData(piece);
-                    device.open(QIODevice::ReadOnly);
-                    reader.read_from(device);
-                } else if (way == 1) {
-                    reader.append(piece);
-                } else {
-                    const qint64 wrote = reader.append_from(piece.size() + 7, [&](char *into, qsizetype room) {
-                        if (room < piece.size())
-                            return qint64(-1);
-                        std::memcpy(into, piece.constData(), std::size_t(piece.size()));
-                        return qint64(piece.size());
-                    });
-                    QCOMPARE(wrote, qint64(piece.size()));
-                }
-                reader.take_lines([&](QByteArrayView line) { got.append(line.toByteArray()); },
-                                  [&](qsizetype length) { got_dropped.append(length); });
-                reader.compact();
-            }
-            QCOMPARE(got, lines);
-            QCOMPARE(got_dropped, dropped);
+        LineReader reader(9);
+        QByteArrayList got;
+        QList<qsizetype> got_dropped;
+        for (const QByteArray &piece : pieces) {
+            QBuffer device;
+            device.setData(piece);
+            device.open(QIODevice::ReadOnly);
+            reader.read_from(device);
+            reader.take_lines([&](QByteArrayView line) { got.append(line.toByteArray()); },
+                              [&](qsizetype length) { got_dropped.append(length); });
         }
+        QCOMPARE(got, lines);
+        QCOMPARE(got_dropped, dropped);
     }
 
     void lines_taken_one_at_a_time()

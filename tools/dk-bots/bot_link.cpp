@@ -2,6 +2,7 @@
 
 #include "core/net/wire_codec.h"
 #include "core/net/wire_text.h"
+#include "server/net/receive.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -15,11 +16,7 @@
 #include <unistd.h>
 
 namespace dk::bots {
-
 namespace {
-
-// What one read takes at most.
-constexpr qsizetype kReadRoom = 64 * 1024;
 
 QString system_error(int code)
 {
@@ -163,21 +160,15 @@ void BotLink::write_outgoing()
 void BotLink::on_readable()
 {
     // One read per turn: what the system still holds is reported again on
-    // the next one. Thousands of bots read the whole house's broadcasts on
-    // the cores the server runs on: the bytes go straight into the reader
-    // (a bot's reader is emptied by every turn, so it keeps no room).
-    ssize_t got = 0;
-    reader_.append_from(kReadRoom, [&](char *into, qsizetype room) {
-        do
-            got = ::recv(descriptor_, into, std::size_t(room), MSG_DONTWAIT);
-        while (got < 0 && errno == EINTR);
-        return qint64(got);
-    });
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    // the next one.
+    switch (dk::srv::receive_into(descriptor_, reader_)) {
+    case dk::srv::Received::Nothing:
         return;
-    if (got <= 0) {
-        fail(got == 0 ? QStringLiteral("The remote host closed the connection") : system_error(errno));
+    case dk::srv::Received::Closed:
+        fail(errno == 0 ? QStringLiteral("The remote host closed the connection") : system_error(errno));
         return;
+    case dk::srv::Received::Some:
+        break;
     }
     QByteArrayView line;
     qsizetype dropped = 0;

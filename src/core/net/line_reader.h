@@ -27,23 +27,6 @@ public:
     // Lines taken earlier are no longer valid afterwards.
     void read_from(QIODevice &device);
     void append(QByteArrayView bytes);
-    // Appends what read(char *into, qsizetype room) writes straight into the
-    // buffer (it answers how many bytes, or a negative number for none), so
-    // a socket's bytes land where the lines are cut without a copy. The
-    // buffer keeps the room until the next compact() finds every line taken:
-    // for a reader of bulk broadcasts, not for one of many idle peers.
-    template <typename Read>
-    qint64 append_from(qsizetype room, Read &&read)
-    {
-        compact();
-        const qsizetype old = buffer_.size();
-        buffer_.resize(old + room);
-        const qint64 got = read(buffer_.data() + old, room);
-        buffer_.resize(old + qsizetype(qMax<qint64>(got, 0)));
-        if (got > 0)
-            discard_overflow();
-        return got;
-    }
 
     enum class Taken { Nothing, Line, Dropped };
     // Takes the next complete line: Line with the line (its line end
