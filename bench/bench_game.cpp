@@ -333,6 +333,18 @@ BENCHMARK(BM_FullHouseJoinOneByOne)->Unit(benchmark::kMillisecond)->Iterations(2
 
 // Every player of the house among a round's winners, with new balances that
 // re-rank every room.
+QString house_winners_line(int round)
+{
+    QList<QStringList> records;
+    for (int room = 0; room < kRoomCount; ++room) {
+        for (int i = 0; i < kFullRoom; ++i) {
+            const QString name = room == kMyRoom && i == 0 ? QStringLiteral("anna") : house_name(room, i);
+            records << test::win_record(name, kCodes[std::size_t(room)], 35, 1000 + (i * 7919 + round * 104729) % 3000);
+        }
+    }
+    return test::broadcast(QStringLiteral("qz_broadcast_round_winners"), records);
+}
+
 void BM_FullHouseRoundWinners(benchmark::State &state)
 {
     FullHouse h;
@@ -340,15 +352,7 @@ void BM_FullHouseRoundWinners(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
-        QList<QStringList> records;
-        for (int room = 0; room < kRoomCount; ++room) {
-            for (int i = 0; i < kFullRoom; ++i) {
-                const QString name = room == kMyRoom && i == 0 ? QStringLiteral("anna") : house_name(room, i);
-                records << test::win_record(name, kCodes[std::size_t(room)], 35,
-                                            1000 + (i * 7919 + round * 104729) % 3000);
-            }
-        }
-        const QString line = test::broadcast(QStringLiteral("qz_broadcast_round_winners"), records);
+        const QString line = house_winners_line(round);
         state.ResumeTiming();
         h.c.play(line);
     }
@@ -364,15 +368,7 @@ void BM_FullHouseRoundClose(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
-        QList<QStringList> records;
-        for (int room = 0; room < kRoomCount; ++room) {
-            for (int i = 0; i < kFullRoom; ++i) {
-                const QString name = room == kMyRoom && i == 0 ? QStringLiteral("anna") : house_name(room, i);
-                records << test::win_record(name, kCodes[std::size_t(room)], 35,
-                                            1000 + (i * 7919 + round * 104729) % 3000);
-            }
-        }
-        const QString line = test::broadcast(QStringLiteral("qz_broadcast_round_winners"), records);
+        const QString line = house_winners_line(round);
         h.c.play(QStringLiteral("qz_round_start&%1").arg(round));
         state.ResumeTiming();
         h.c.play(QStringLiteral("qz_round_stop&%1&%2").arg(round).arg(round % 37));

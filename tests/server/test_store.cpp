@@ -41,6 +41,17 @@ qint64 make_account(Store &s, const QString &name, qint64 referrer = 0, qint64 l
     return id;
 }
 
+// A room's result in Keepers Mode, with nobody placed yet.
+RoomResult room_result(const char *game_id, const char *room, const char *status)
+{
+    RoomResult r;
+    r.game_id = QString::fromLatin1(game_id);
+    r.room = QString::fromLatin1(room);
+    r.status = QString::fromLatin1(status);
+    r.mode = QStringLiteral("0");
+    return r;
+}
+
 qint64 one_number(Database &db, const char *sql, qint64 key = 0)
 {
     Statement s = db.prepare(sql);
@@ -260,12 +271,7 @@ private Q_SLOTS:
         }
         // A room recorded while its tickets are still held (their refunds
         // failed) keeps them held, in the books and for the restart.
-        RoomResult canceled;
-        canceled.game_id = QStringLiteral("g2");
-        canceled.room = QStringLiteral("r25");
-        canceled.status = QStringLiteral("3");
-        canceled.mode = QStringLiteral("0");
-        QVERIFY(s.bank.record_room(canceled));
+        QVERIFY(s.bank.record_room(room_result("g2", "r25", "3")));
         QCOMPARE(s.bank.books().held, qint64(70 * 500 + 35 * 2500));
         QCOMPARE(s.bank.refund_all_held(), 175);
         QCOMPARE(s.bank.refund_all_held(), 0);
@@ -312,11 +318,7 @@ private Q_SLOTS:
         QList<Placed> places;
         for (int i = 0; i < qMin(3, tickets); ++i)
             places.append({sold[i].account_id, i == 0 ? remo : 0});
-        RoomResult r;
-        r.game_id = QStringLiteral("g1");
-        r.room = QStringLiteral("r5");
-        r.status = QStringLiteral("2");
-        r.mode = QStringLiteral("0");
+        RoomResult r = room_result("g1", "r5", "2");
         r.players = tickets;
         r.tickets = tickets;
         r.payout = split_room(sold, places, PrizeSplit{}, false, false);
@@ -394,11 +396,7 @@ private Q_SLOTS:
     {
         Store s;
         QVERIFY2(s.ok, qPrintable(s.error));
-        RoomResult r;
-        r.game_id = QStringLiteral("g1");
-        r.room = QStringLiteral("r5");
-        r.status = QStringLiteral("3");
-        r.mode = QStringLiteral("0");
+        RoomResult r = room_result("g1", "r5", "3");
         QVERIFY(s.bank.record_room(r));
         r.status = QStringLiteral("2");
         r.places.append({QStringLiteral("anna"), QString(), 2875, 600});
